@@ -81,7 +81,7 @@ void Label::paint(paint::Painter& painter) const {
 
 Shape::Shape(std::string name, TwipsRect place, const Style& style) : Element(std::move(name), place), style_(style) {}
 
-int Shape::radius() const { return std::min(bounds().w, bounds().h) / 6; }
+int Shape::radius() const { return std::min(bounds().w, bounds().h) / 8; }
 
 void Shape::paint(paint::Painter& painter) const {
     paint::Rgb inside = 0;

@@ -141,7 +141,7 @@ public:
     };
     Shape(std::string name, TwipsRect place, const Style& style);
 
-    // The corner radius in pixels: a sixth of the shorter side, as the classic toolkit rounds.
+    // The corner radius in pixels: an eighth of the shorter side.
     int radius() const;
 
     void paint(paint::Painter& painter) const override;

@@ -79,6 +79,7 @@ public:
 private:
     bool open_ = false;
     WaveFile file_;
+    AudioOutput* output_ = nullptr;  // the output opened in the file's format
 };
 
 struct Assignment {

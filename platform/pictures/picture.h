@@ -5,6 +5,7 @@
 // the painter, while it paints.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,6 +24,8 @@ public:
     Picture(int width, int height, std::vector<Argb> palette, std::vector<std::uint8_t> indices);
     // A true-colour picture: width * height pixels.
     Picture(int width, int height, std::vector<Argb> pixels);
+    // Both throw std::invalid_argument for a size below 1 x 1 or data of the wrong size, and the
+    // first for a palette of 0 or more than 256 colours or an index outside it.
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -55,6 +58,10 @@ class DecodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The most pixels a decoder accepts: a larger picture is refused before anything is allocated
+// for it.
+inline constexpr std::size_t max_picture_pixels = std::size_t{1} << 24;
 
 // Each decoder reads only inside the bytes it is given and throws DecodeError for anything it
 // can't read.

@@ -99,7 +99,7 @@ TEST_F(Toolkit, ClickGoesToTheFrontmostVisibleElement) {
         int x, y;
         const char* expected;  // nullptr: nothing runs
     };
-    const Case cases[] = {{10, 10, "back"}, {60, 60, "front"}, {99, 99, "front"}, {100, 100, "back"},
+    const Case cases[] = {{10, 10, "back"}, {60, 60, "front"}, {49, 49, "back"}, {149, 149, "front"},
                           {150, 150, nullptr}, {199, 10, nullptr}};
     for (const Case& c : cases) {
         w.log.clear();

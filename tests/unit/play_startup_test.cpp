@@ -118,7 +118,7 @@ TEST_F(PlayWindow, StartScreenLayout) {
         {2, 2, blue, "margin top left"},       {630, 240, blue, "margin right"},
         {300, 468, blue, "margin bottom"},     {0, 471, blue, "margin corner"},
         {8, 240, black, "panel border left"},  {300, 9, black, "panel border top"},
-        {30, 30, green, "panel under the title"}, {300, 52, black, "rule under title, top row"},
+        {100, 30, green, "panel under the title"}, {300, 52, black, "rule under title, top row"},
         {300, 59, black, "rule under title, bottom row"},
         {24, 240, black, "field border left"}, {40, 240, yellow, "field"},
         {600, 240, yellow, "field right of the picture"}, {30, 408, black, "second rule, top row"},

@@ -1,0 +1,21 @@
+// The seam between the fonts and the system's font lookup: fontconfig on Linux
+// (font_fontconfig.cpp); another system brings its own definition of look_up_face.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace paint::detail {
+
+struct FaceLocation {
+    std::string file;                   // the font file
+    int index = 0;                      // the face's index in that file (a collection holds several)
+    std::vector<std::string> families;  // every family name the face answers to
+};
+
+// The face that the system's lookup answers for `family` (the best match it has, which may be of
+// another family), or nothing when it knows no font at all.
+std::optional<FaceLocation> look_up_face(const std::string& family, bool bold);
+
+}  // namespace paint::detail
