@@ -6,6 +6,14 @@ function(zumble_embed target)
   set(asm "")
   set(n 0)
   set(files "")
+  # ELF has a section stack to go back with; PE/COFF has none, and the compiler goes on in .text.
+  if(WIN32)
+    set(open_section ".section .rdata,\\\"dr\\\"")
+    set(close_section ".text")
+  else()
+    set(open_section ".section .rodata")
+    set(close_section ".previous")
+  endif()
   foreach(pair IN LISTS ARGN)
     string(FIND "${pair}" "=" eq)
     string(SUBSTRING "${pair}" 0 ${eq} name)
@@ -15,7 +23,7 @@ function(zumble_embed target)
     list(APPEND files "${file}")
     set(sym "zumble_stored_${n}")
     string(APPEND asm
-      "__asm__(\".section .rodata\\n.balign 16\\n${sym}:\\n.incbin \\\"${file}\\\"\\n${sym}_end:\\n.byte 0\\n.previous\\n\");\n"
+      "__asm__(\"${open_section}\\n.balign 16\\n${sym}:\\n.incbin \\\"${file}\\\"\\n${sym}_end:\\n.byte 0\\n${close_section}\\n\");\n"
       "extern \"C\" const unsigned char ${sym}[] __asm__(\"${sym}\");\n"
       "extern \"C\" const unsigned char ${sym}_end[] __asm__(\"${sym}_end\");\n")
     string(APPEND index "    {\"${name}\", ${sym}, ${sym}_end},\n")

@@ -22,6 +22,7 @@ int main() {
     winsys::set_desktop(backend.get());
     try {
         play::Form1 form1;
+        form1.MMControl1.keep_log(false);
         app.run(form1);
     } catch (const std::exception& e) {
         // A run-time error that no procedure trapped ends the program with its message.

@@ -31,12 +31,19 @@ void say_silent(const std::string& path, const std::string& why) {
     std::cerr << "sound: " << path << ": " << why << "; playing no sound\n";
 }
 
+// Far more than any sound file of the toy; a file this large is not read into memory.
+constexpr std::uintmax_t kLargestFile = std::uintmax_t{256} << 20;
+
 // The whole file, or nothing with the reason in `why`.
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::string& why) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (error) {
         why = error.message();
+        return std::nullopt;
+    }
+    if (size > kLargestFile) {
+        why = "too large for a sound file";
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
@@ -122,7 +129,7 @@ const std::string& text_of(const forms::Variant& value) {
 MMControl::MMControl(std::string name, forms::TwipsRect place) : HiddenControl(std::move(name), place) {}
 
 void MMControl::set_property(int dispid, const forms::Variant& value) {
-    log_.push_back({dispid, value});
+    if (keep_log_) log_.push_back({dispid, value});
     switch (dispid) {
     case kFileName: file_name_ = text_of(value); break;
     case kDeviceType: device_type_ = text_of(value); break;

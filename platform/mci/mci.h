@@ -71,8 +71,9 @@ public:
     // Reads and checks the file and opens the output; false (and a line on stderr) if either fails.
     bool open(const std::string& path);
     bool is_open() const { return open_; }
-    // Plays from `from_ms` to `to_ms` (milliseconds from the start of the file), clamped to the
-    // file; nothing when not open or when the stretch is empty.
+    // Plays from `from_ms` to `to_ms` (milliseconds from the start of the file, each taken to the
+    // nearest sample, halves up), clamped to the file; nothing when not open or when the stretch
+    // is empty.
     void play(std::int32_t from_ms, std::int32_t to_ms);
     const WaveFile& file() const { return file_; }
 
@@ -99,13 +100,17 @@ public:
     // raises a run-time error.
     void set_property(int dispid, const forms::Variant& value);
 
+    // The assignments given so far, oldest first. The log is for looking at what the program did;
+    // a program that runs for hours turns it off, since it only grows.
     const std::vector<Assignment>& log() const { return log_; }
+    void keep_log(bool on) { keep_log_ = on; }
     const WaveAudioDevice& device() const { return device_; }
 
 private:
     void command(const std::string& verb);
 
     std::vector<Assignment> log_;
+    bool keep_log_ = true;
     std::string device_type_;
     std::string file_name_;
     std::int32_t from_ = 0;

@@ -135,7 +135,8 @@ Rgb blend(Rgb dst, Rgb colour, unsigned a) {
 
 }  // namespace
 
-// One font file, parsed. Everything here is in font units and independent of size.
+// One font file, parsed. Everything here is in font units and independent of size. Like the
+// fonts made from it, a face is used on one thread only.
 class Face {
 public:
     Face(std::vector<std::uint8_t> bytes, int index) : bytes_(std::move(bytes)) {
@@ -157,6 +158,9 @@ public:
             stbtt_GetGlyphHMetrics(&info_, glyphs_[b], &advances_[b], &left_bearing);
         }
     }
+
+    Face(const Face&) = delete;  // info_ points into bytes_
+    Face& operator=(const Face&) = delete;
 
     const stbtt_fontinfo& info() const { return info_; }
     const std::string& family() const { return family_; }

@@ -5,19 +5,33 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace paint::detail {
 
 namespace {
+
+// fontconfig, initialised on first use and finished at exit, so that it gives its caches back
+// (leak checkers otherwise report what its initialisation keeps).
+bool fontconfig_ready() {
+    static const bool ready = [] {
+        if (FcInit() == FcFalse) return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    return ready;
+}
+
 struct PatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
 }  // namespace
 
 std::optional<FaceLocation> look_up_face(const std::string& family, bool bold) {
-    if (FcInit() == FcFalse) return std::nullopt;
+    if (!fontconfig_ready()) return std::nullopt;
     const Pattern query(FcPatternCreate());
     if (!query) return std::nullopt;
     FcPatternAddString(query.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

@@ -160,7 +160,8 @@ void Painter::line(int x1, int y1, int x2, int y2, int width, Rgb colour) {
     }
     const double half = width / 2.0;
 
-    // The pixels that can be inside: around the band's corners, cut to the clip.
+    // The pixels that can be inside: the box of the band's corners (which holds the first end,
+    // the origin here) with a pixel to spare, cut to the clip.
     double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     for (const double t : {-0.5, length + 0.5}) {
         for (const double s : {-half, half}) {

@@ -1,7 +1,10 @@
 // The JPEG decoder: baseline JPEG through stb_image, into opaque 32-bit pixels.
 //
 // stb_image is compiled into this file alone, with only its JPEG reader and without its file
-// functions, all of it static, so it needs nothing of the system it is built for.
+// functions, all of it static, so it needs nothing of the system it is built for. Before it sees
+// the bytes, the segments are walked once here: stb_image trusts the counts of a Huffman table
+// and writes past its own arrays when they add up to more than 256 codes, and its progressive
+// decoding, which no picture here needs, is kept out of reach by reading only sequential frames.
 #include "platform/pictures/picture.h"
 
 #include <climits>
@@ -25,11 +28,71 @@ struct StbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
+// One DHT segment: tables of a class-and-number byte, 16 code counts and that many values.
+void check_huffman_tables(std::span<const std::uint8_t> segment) {
+    std::size_t at = 0;
+    while (at < segment.size()) {
+        if (segment.size() - at < 17) fail("bad Huffman table");
+        std::size_t codes = 0;
+        for (std::size_t i = 1; i <= 16; ++i) codes += segment[at + i];
+        if (codes > 256 || segment.size() - at - 17 < codes) fail("bad Huffman table");
+        at += 17 + codes;
+    }
+}
+
+// Walks the segments and the entropy-coded data between them, checking the Huffman tables and
+// the frame type. A file that ends or breaks off early is left to stb_image to refuse.
+void check_segments(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) fail("not a JPEG file");
+    std::size_t at = 2;
+    bool in_scan = false;
+    while (bytes.size() - at >= 2) {
+        if (bytes[at] != 0xFF) {
+            if (!in_scan) return;
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        at += 2;
+        // Within a scan: a stuffed 0xFF data byte or a restart marker.
+        if (in_scan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))) continue;
+        in_scan = false;
+        if (marker == 0xD9) return;  // end of image
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+        if (bytes.size() - at < 2) return;
+        const std::size_t length = std::size_t{bytes[at]} << 8 | bytes[at + 1];
+        if (length < 2 || bytes.size() - at < length) return;
+        const auto segment = bytes.subspan(at + 2, length - 2);
+        at += length;
+        switch (marker) {
+        case 0xC0:  // baseline
+        case 0xC1:  // extended sequential, which stb_image reads as baseline
+            break;
+        case 0xC4:
+            check_huffman_tables(segment);
+            break;
+        case 0xDA:
+            in_scan = true;
+            break;
+        default:
+            // Every other frame type: progressive, lossless, hierarchical, arithmetic coding.
+            if (marker >= 0xC2 && marker <= 0xCF && marker != 0xC8 && marker != 0xCC) {
+                fail("only baseline JPEG is read");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 PicturePtr decode_jpeg(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > INT_MAX) fail("the file is too large");
     const int length = static_cast<int>(bytes.size());
+    check_segments(bytes);
     // The size first, from the header alone, so that a broken size allocates nothing.
     int width = 0;
     int height = 0;

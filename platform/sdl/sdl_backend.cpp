@@ -117,8 +117,8 @@ void SdlBackend::show_window(forms::Window& window) {
     if (settings.enabled) {
         keyboard_window_ = sdl_window;
         map_.keyboard = &window;
-        SDL_RaiseWindow(sdl_window);
-        SDL_SetWindowInputFocus(sdl_window);  // with no window manager, nobody else gives it
+        // SDL_RaiseWindow(sdl_window);
+        // SDL_SetWindowInputFocus(sdl_window);  // with no window manager, nobody else gives it
         apply_desktop_hold();
     }
 }

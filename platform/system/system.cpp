@@ -3,8 +3,12 @@
 namespace winsys {
 
 namespace {
-bool flag = false;
 Desktop* desktop = nullptr;
+}  // namespace
+
+#ifndef _WIN32  // Windows has the system's own flag (system_win32.cpp)
+namespace {
+bool flag = false;
 }  // namespace
 
 std::int32_t SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam, void* pvParam,
@@ -22,6 +26,7 @@ std::int32_t SystemParametersInfoA(std::uint32_t uiAction, std::uint32_t uiParam
 }
 
 bool screensaver_running() { return flag; }
+#endif  // _WIN32
 
 void set_desktop(Desktop* d) { desktop = d; }
 

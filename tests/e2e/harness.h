@@ -10,7 +10,6 @@
 // Every wait here has a deadline; nothing blocks for longer than the limit it is given.
 #pragma once
 
-#include <X11/Xlib.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -22,7 +21,12 @@
 #include <string>
 #include <vector>
 
+// Xlib's types, named without its header (whose macros clash with the test framework's names).
+struct _XDisplay;
+
 namespace e2e {
+
+using XWindow = unsigned long;  // an X window id
 
 using namespace std::chrono_literals;
 using Millis = std::chrono::milliseconds;
@@ -107,7 +111,7 @@ bool near(std::uint32_t a, std::uint32_t b, int tolerance);
 
 // A top-level window: its X id, place on the screen and size.
 struct WindowInfo {
-    ::Window id = 0;
+    XWindow id = 0;
     int x = 0, y = 0, width = 0, height = 0;
 };
 
@@ -118,30 +122,34 @@ public:
     ~XClient();
     XClient(const XClient&) = delete;
     XClient& operator=(const XClient&) = delete;
-    Display* display() const { return display_; }
-    ::Window root() const;
+    _XDisplay* display() const { return display_; }
+    XWindow root() const;
 
-    // The viewable window of process `pid` whose title (_NET_WM_NAME) is `title`.
+    // The viewable window whose title (_NET_WM_NAME, else WM_NAME) is `title`, of process `pid`
+    // (as _NET_WM_PID says) unless that is 0.
     std::optional<WindowInfo> find_window(pid_t pid, const std::string& title);
-    WindowInfo geometry(::Window window);
+    WindowInfo geometry(XWindow window);
     // The names of the atoms in an ATOM property (_NET_WM_STATE, ...).
-    std::vector<std::string> atoms(::Window window, const char* property);
+    std::vector<std::string> atoms(XWindow window, const char* property);
     // The 32-bit items of a property of any type; nothing if the window lacks it.
-    std::optional<std::vector<long>> longs(::Window window, const char* property);
-    std::optional<std::string> text(::Window window, const char* property);
+    std::optional<std::vector<long>> longs(XWindow window, const char* property);
+    std::optional<std::string> text(XWindow window, const char* property);
     // The child of the root that holds `window` (its frame, under a window manager).
-    ::Window top_level(::Window window);
+    XWindow top_level(XWindow window);
     // Whether `front` lies above `back` in the root's stacking order.
-    bool above(::Window front, ::Window back);
+    bool above(XWindow front, XWindow back);
     // The window that holds the keyboard focus (None, PointerRoot or a window).
-    ::Window focus();
+    XWindow focus();
+    // Gives the keyboard focus to a window, as a client that takes it would.
+    void set_focus(XWindow window);
     bool window_manager_running();
-    // Tries to grab the keyboard for this client: GrabSuccess (then lets it go), AlreadyGrabbed...
-    int try_grab_keyboard();
+    // Tries to grab the keyboard for this client, and lets it go again if it got it.
+    enum class Grab { Got, HeldByAnother, Refused };
+    Grab try_grab_keyboard();
     Image screenshot();
 
 private:
-    Display* display_ = nullptr;
+    _XDisplay* display_ = nullptr;
 };
 
 // The program on its own display, found and looked at.

@@ -34,6 +34,7 @@ TEST(CaptionLayout, FixedWidthTable) {
         {"  aa bb", {{"  aa bb", 15}}},                          // leading spaces stay
         {"abcdefghijklmno", {{"abcdefghijklmno", -25}}},         // too wide alone: whole
         {"abcdefghijklmno pq rs", {{"abcdefghijklmno", -25}, {"pq rs", 25}}},
+        {"abcdefghijklmno   pq", {{"abcdefghijklmno", -25}, {"pq", 40}}},
         {"ab abcdefghijklmno", {{"ab", 40}, {"abcdefghijklmno", -25}}},
         {"wrap me here\rand then", {{"wrap me", 15}, {"here", 30}, {"and then", 10}}},
     };

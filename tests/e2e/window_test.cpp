@@ -1,0 +1,170 @@
+// The two windows on a real X server, with no window manager and with openbox: where they lie,
+// what they show at start, and that the backdrop and the desktop's shortcuts can't take the play
+// window's place.
+#include "harness.h"
+
+#include "assets/stored.h"
+#include "platform/pictures/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+using namespace e2e;
+
+const std::uint32_t kPaleBlue = rgb(192, 192, 255);
+const std::uint32_t kPaleGreen = rgb(192, 255, 192);
+const std::uint32_t kBlack = rgb(0, 0, 0);
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+constexpr int kPlayWidth = 633, kPlayHeight = 472;
+
+class WindowTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        session = std::make_unique<Session>(Session::Options{.window_manager = GetParam()});
+        session->start();
+    }
+    void TearDown() override {
+        if (HasFailure() && session) std::cerr << session->logs();
+        session.reset();
+    }
+    std::unique_ptr<Session> session;
+};
+
+INSTANTIATE_TEST_SUITE_P(, WindowTest, ::testing::Values(false, true),
+                         [](const auto& param_info) { return param_info.param ? "openbox" : "no_window_manager"; });
+
+TEST_P(WindowTest, PlayWindowCentredInFrontOfAFullScreenBackdrop) {
+    const WindowInfo& play = session->play();
+    const WindowInfo& backdrop = session->backdrop();
+    EXPECT_EQ(play.width, kPlayWidth);
+    EXPECT_EQ(play.height, kPlayHeight);
+    EXPECT_EQ(play.x, (kScreenWidth - kPlayWidth) / 2);
+    EXPECT_EQ(play.y, (kScreenHeight - kPlayHeight) / 2);
+    EXPECT_EQ(backdrop.x, 0);
+    EXPECT_EQ(backdrop.y, 0);
+    EXPECT_EQ(backdrop.width, kScreenWidth);
+    EXPECT_EQ(backdrop.height, kScreenHeight);
+    EXPECT_TRUE(session->x().above(play.id, backdrop.id));
+
+    for (const WindowInfo* w : {&play, &backdrop}) {
+        SCOPED_TRACE(w == &play ? "play window" : "backdrop");
+        const auto state = session->x().atoms(w->id, "_NET_WM_STATE");
+        EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end());
+        // Motif hints: flags, functions, decorations, ...; flag 2 makes the decorations count.
+        const auto motif = session->x().longs(w->id, "_MOTIF_WM_HINTS");
+        ASSERT_TRUE(motif.has_value());
+        ASSERT_GE(motif->size(), 3u);
+        EXPECT_TRUE((*motif)[0] & 2);
+        EXPECT_EQ((*motif)[2], 0);
+        // Nothing drawn around it: its top-level window (a frame, under a window manager) is the
+        // window itself, to the pixel.
+        const WindowInfo outer = session->x().geometry(session->x().top_level(w->id));
+        EXPECT_EQ(outer.x, w->x);
+        EXPECT_EQ(outer.y, w->y);
+        EXPECT_EQ(outer.width, w->width);
+        EXPECT_EQ(outer.height, w->height);
+    }
+}
+
+TEST_P(WindowTest, ShowsTheStartScreen) {
+    const Image screen = session->screen();
+    const Image p = session->play_pixels();
+    ASSERT_EQ(p.width, kPlayWidth);
+    ASSERT_EQ(p.height, kPlayHeight);
+
+    // The pale blue margin at the play window's corners and all over the backdrop around it.
+    for (auto [x, y] : {std::pair{0, 0}, {kPlayWidth - 1, 0}, {0, kPlayHeight - 1}, {kPlayWidth - 1, kPlayHeight - 1}}) {
+        EXPECT_EQ(p.at(x, y), kPaleBlue) << "play window " << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{0, 0}, {kScreenWidth - 1, kScreenHeight - 1}, {100, 400}, {900, 100}}) {
+        EXPECT_EQ(screen.at(x, y), kPaleBlue) << "backdrop " << x << "," << y;
+    }
+    // The pale green panel, and the two black rules across it, 8 rows each.
+    EXPECT_EQ(p.at(40, 30), kPaleGreen);
+    for (int x : {30, 600}) {
+        for (int y = 52; y <= 59; ++y) EXPECT_EQ(p.at(x, y), kBlack) << x << "," << y;
+        for (int y = 408; y <= 415; ++y) EXPECT_EQ(p.at(x, y), kBlack) << x << "," << y;
+        EXPECT_EQ(p.at(x, 51), kPaleGreen) << x;
+        EXPECT_EQ(p.at(x, 416), kPaleGreen) << x;
+    }
+    // White lettering on black in the keyword label, with nothing but greys between.
+    int white = 0, black = 0, coloured = 0;
+    const Image keyword = p.crop(160, 384, 313, 65);
+    for (std::uint32_t px : keyword.pixels) {
+        const int r = static_cast<int>(px >> 16), g = static_cast<int>((px >> 8) & 0xFF), b = static_cast<int>(px & 0xFF);
+        white += px == 0xFFFFFF;
+        black += px == 0;
+        coloured += !(r == g && g == b);
+    }
+    EXPECT_GT(white, 1000);
+    EXPECT_GT(black, 5000);
+    EXPECT_EQ(coloured, 0);
+    // The main picture area shows the title picture, pixel for pixel, down to the keyword box.
+    const pictures::PicturePtr title = pictures::decode_gif(assets::stored_file("Form1/Mainpic.gif"));
+    int wrong = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < title->width(); ++x) {
+            const pictures::Argb want = title->at(x, y);
+            if ((want >> 24) == 0) continue;  // transparent: the field shows through
+            wrong += p.at(88 + x, 80 + y) != (want & 0xFFFFFF);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(WindowTest, ABackdropClickLeavesThePlayWindowInFrontAndFocused) {
+    const Image before = session->screen();
+    session->click(40, 40);
+    session->click(kScreenWidth - 30, kScreenHeight - 30);
+    std::this_thread::sleep_for(500ms);  // time for anything that would move to move
+    EXPECT_TRUE(session->x().above(session->play().id, session->backdrop().id));
+    EXPECT_EQ(session->x().focus(), session->play().id);
+    EXPECT_EQ(session->screen().differences(before), 0);
+    EXPECT_TRUE(session->program().running());
+}
+
+TEST_P(WindowTest, WithTheFocusElsewhereABackdropClickRaisesNothing) {
+    Process::Options o;
+    o.argv = {"xev", "-geometry", "120x90+10+10"};
+    o.env = {"DISPLAY=" + session->display()};
+    Process other(o);
+    std::optional<WindowInfo> window;
+    ASSERT_TRUE(wait_until([&] { return (window = session->x().find_window(0, "Event Tester")).has_value(); }, 5s));
+    std::cerr << "focus before " << session->x().focus() << " play " << session->play().id << " backdrop " << session->backdrop().id << " other " << window->id << "\n";
+    session->x().set_focus(window->id);
+    std::cerr << "grab freed " << wait_until([&] { return session->x().try_grab_keyboard() == XClient::Grab::Got; }, 3s) << "\n";
+    const Image before = session->play_pixels();
+    session->click(900, 700);
+    std::this_thread::sleep_for(500ms);
+    std::cerr << "focus after " << session->x().focus() << "\n";
+    EXPECT_TRUE(session->x().above(session->play().id, session->backdrop().id));
+    EXPECT_NE(session->x().focus(), session->backdrop().id);
+    EXPECT_EQ(session->play_pixels().differences(before), 0);
+}
+
+TEST_P(WindowTest, NoOtherClientCanGrabTheKeyboard) {
+    EXPECT_TRUE(wait_until([&] { return session->x().try_grab_keyboard() == XClient::Grab::HeldByAnother; }, 5s));
+}
+
+TEST_P(WindowTest, TheSystemEndingTheProgramEndsItCleanly) {
+    EXPECT_EQ(session->program().stop(5s), 0);
+    EXPECT_FALSE(session->x().find_window(session->program().pid(), "dim s"));
+    EXPECT_EQ(session->x().try_grab_keyboard(), XClient::Grab::Got);
+}
+
+// A screen of 16-bit pixels: the window surface is not the painter's format and is converted.
+TEST(WindowTest16Bit, ShowsTheStartScreenColours) {
+    Session session(Session::Options{.window_manager = false, .depth = 16});
+    session.start();
+    const Image p = session.play_pixels();
+    EXPECT_TRUE(near(p.at(0, 0), kPaleBlue, 8));
+    EXPECT_TRUE(near(p.at(40, 30), kPaleGreen, 8));
+    EXPECT_TRUE(near(p.at(30, 55), kBlack, 8));
+}
+
+}  // namespace
