@@ -4,8 +4,6 @@
 #include "platform/win32/win32_backend.h"
 #include "play/form1.h"
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 
 #include <exception>

@@ -3,7 +3,9 @@
 // A face is one font file's bytes, parsed once and shared by every font made from it; a font is a
 // face at one pixel size, with the coverage bitmap of each character made on first use. Sizes
 // and metrics follow the classic platform: the size in points at 96 dots per inch is the em
-// height in pixels, and a line runs from the OS/2 table's Windows ascent to its Windows descent.
+// height in pixels, and a line runs from the face's ascender to its descender (the horizontal
+// header's, which for the classic faces match their Windows metrics, and which keep a stand-in
+// face's descenders inside a label sized for the classic one).
 #include "platform/paint/font.h"
 
 #include "platform/paint/font_lookup.h"
@@ -45,19 +47,6 @@ int read_u16(const std::uint8_t* p) { return (p[0] << 8) | p[1]; }
 
 std::uint32_t read_u32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(read_u16(p)) << 16 | static_cast<std::uint32_t>(read_u16(p + 2));
-}
-
-// The OS/2 table's usWinAscent and usWinDescent, in font units.
-std::optional<std::pair<int, int>> windows_metrics(const stbtt_fontinfo& info) {
-    const std::uint8_t* font = info.data + info.fontstart;
-    const int tables = read_u16(font + 4);
-    for (int i = 0; i < tables; ++i) {
-        const std::uint8_t* entry = font + 12 + 16 * i;
-        if (!std::equal(entry, entry + 4, "OS/2") || read_u32(entry + 12) < 78) continue;
-        const std::uint8_t* os2 = info.data + read_u32(entry + 8);
-        return std::pair{read_u16(os2 + 74), read_u16(os2 + 76)};
-    }
-    return std::nullopt;
 }
 
 // Where face `index` of a font file starts, or -1 when the file is too short for it: its table
@@ -142,14 +131,9 @@ public:
     Face(std::vector<std::uint8_t> bytes, int index) : bytes_(std::move(bytes)) {
         const int offset = face_offset(bytes_, index);
         if (offset < 0 || stbtt_InitFont(&info_, bytes_.data(), offset) == 0) throw std::runtime_error("not a TrueType font");
-        if (const auto win = windows_metrics(info_)) {
-            ascent_ = win->first;
-            descent_ = win->second;
-        } else {
-            int line_gap = 0;
-            stbtt_GetFontVMetrics(&info_, &ascent_, &descent_, &line_gap);
-            descent_ = -descent_;
-        }
+        int line_gap = 0;
+        stbtt_GetFontVMetrics(&info_, &ascent_, &descent_, &line_gap);
+        descent_ = -descent_;
         family_ = family_name(info_);
         for (int byte = 0; byte < 256; ++byte) {
             const auto b = static_cast<std::size_t>(byte);
@@ -244,12 +228,12 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 }
 
 // Each font file face is parsed once, on first use, and kept for the rest of the run.
-std::shared_ptr<const Face> shared_face(const std::string& file, int index) {
+std::shared_ptr<const Face> shared_face(const detail::FaceLocation& location) {
     static std::mutex mutex;
     static std::map<std::pair<std::string, int>, std::shared_ptr<const Face>> faces;
     const std::scoped_lock lock(mutex);
-    auto& face = faces[{file, index}];
-    if (!face) face = std::make_shared<const Face>(read_file(file), index);
+    auto& face = faces[{location.file, location.index}];
+    if (!face) face = std::make_shared<const Face>(location.bytes ? *location.bytes : read_file(location.file), location.index);
     return face;
 }
 
@@ -270,7 +254,7 @@ Font Font::find(const std::string& family, double points, bool bold, const std::
         return font;
     }
     try {
-        font.impl_ = std::make_shared<FontImpl>(shared_face(answer->file, answer->index), points);
+        font.impl_ = std::make_shared<FontImpl>(shared_face(*answer), points);
     } catch (const std::exception& e) {
         std::cerr << "zumble: cannot load font " << answer->file << ": " << e.what() << "; text will not be drawn\n";
     }

@@ -2,6 +2,8 @@
 // (font_fontconfig.cpp); another system brings its own definition of look_up_face.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,9 +11,11 @@
 namespace paint::detail {
 
 struct FaceLocation {
-    std::string file;                   // the font file
+    std::string file;                   // the font file (with `bytes`: only a name for it)
     int index = 0;                      // the face's index in that file (a collection holds several)
     std::vector<std::string> families;  // every family name the face answers to
+    // The file's bytes, where the system hands them over rather than a file to read (GDI).
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
 };
 
 // The face that the system's lookup answers for `family` (the best match it has, which may be of

@@ -40,32 +40,30 @@ void check_huffman_tables(std::span<const std::uint8_t> segment) {
     }
 }
 
-// Walks the segments and the entropy-coded data between them, checking the Huffman tables and
-// the frame type. A file that ends or breaks off early is left to stb_image to refuse.
+// Walks the segments and the entropy-coded data between them as stb_image does, checking the
+// Huffman tables and the frame type. Bytes between segments are read over, as stb_image reads
+// over them; a file that ends before its end-of-image marker is refused, as stb_image would.
 void check_segments(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) fail("not a JPEG file");
     std::size_t at = 2;
     bool in_scan = false;
-    while (bytes.size() - at >= 2) {
-        if (bytes[at] != 0xFF) {
-            if (!in_scan) return;
+    for (;;) {
+        if (bytes.size() - at < 2) fail("the file ends before its end-of-image marker");
+        // Entropy-coded data, padding, and the fill bytes before a marker.
+        if (bytes[at] != 0xFF || bytes[at + 1] == 0xFF) {
             ++at;
             continue;
         }
         const std::uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
         at += 2;
         // Within a scan: a stuffed 0xFF data byte or a restart marker.
         if (in_scan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))) continue;
         in_scan = false;
         if (marker == 0xD9) return;  // end of image
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
-        if (bytes.size() - at < 2) return;
+        if (bytes.size() - at < 2) fail("the file ends inside a segment");
         const std::size_t length = std::size_t{bytes[at]} << 8 | bytes[at + 1];
-        if (length < 2 || bytes.size() - at < length) return;
+        if (length < 2 || bytes.size() - at < length) fail("the file ends inside a segment");
         const auto segment = bytes.subspan(at + 2, length - 2);
         at += length;
         switch (marker) {

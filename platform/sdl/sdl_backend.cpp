@@ -117,8 +117,9 @@ void SdlBackend::show_window(forms::Window& window) {
     if (settings.enabled) {
         keyboard_window_ = sdl_window;
         map_.keyboard = &window;
-        // SDL_RaiseWindow(sdl_window);
-        // SDL_SetWindowInputFocus(sdl_window);  // with no window manager, nobody else gives it
+        // Under a window manager, asks it to activate the window: a window transient for one
+        // that refuses the focus is not given it otherwise. (With none, SDL focuses it on show.)
+        SDL_RaiseWindow(sdl_window);
         apply_desktop_hold();
     }
 }

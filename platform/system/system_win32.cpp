@@ -3,8 +3,6 @@
 
 #include "platform/system/system.h"
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 
 namespace winsys {

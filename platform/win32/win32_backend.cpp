@@ -1,7 +1,5 @@
 #include "platform/win32/win32_backend.h"
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 #include <windowsx.h>
 

@@ -128,6 +128,8 @@ TEST_P(WindowTest, ABackdropClickLeavesThePlayWindowInFrontAndFocused) {
     EXPECT_TRUE(session->program().running());
 }
 
+// Another client's window takes the focus, so the toy lets go of the keyboard and the pointer; a
+// click that then reaches the backdrop must still neither raise nor focus it.
 TEST_P(WindowTest, WithTheFocusElsewhereABackdropClickRaisesNothing) {
     Process::Options o;
     o.argv = {"xev", "-geometry", "120x90+10+10"};
@@ -135,13 +137,12 @@ TEST_P(WindowTest, WithTheFocusElsewhereABackdropClickRaisesNothing) {
     Process other(o);
     std::optional<WindowInfo> window;
     ASSERT_TRUE(wait_until([&] { return (window = session->x().find_window(0, "Event Tester")).has_value(); }, 5s));
-    std::cerr << "focus before " << session->x().focus() << " play " << session->play().id << " backdrop " << session->backdrop().id << " other " << window->id << "\n";
     session->x().set_focus(window->id);
-    std::cerr << "grab freed " << wait_until([&] { return session->x().try_grab_keyboard() == XClient::Grab::Got; }, 3s) << "\n";
+    ASSERT_TRUE(wait_until([&] { return session->x().try_grab_keyboard() == XClient::Grab::Got; }, 5s));
+
     const Image before = session->play_pixels();
     session->click(900, 700);
     std::this_thread::sleep_for(500ms);
-    std::cerr << "focus after " << session->x().focus() << "\n";
     EXPECT_TRUE(session->x().above(session->play().id, session->backdrop().id));
     EXPECT_NE(session->x().focus(), session->backdrop().id);
     EXPECT_EQ(session->play_pixels().differences(before), 0);

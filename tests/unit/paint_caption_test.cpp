@@ -115,13 +115,18 @@ TEST(CaptionPaint, TextIsCentredInTheBoxAndCutAtIt) {
     EXPECT_LE(std::abs((drawn.x - label.x) - (label.right() - drawn.right())), 3);
     EXPECT_LT(drawn.y, label.y + label.h / 2);  // the line starts at the top
 
-    // In a taller box the same text reaches lower: in the label it is cut at the label's edge,
-    // and inside the label it is the same.
-    PixelBuffer tall(633, 472);
+    // The whole line fits the label, descenders included.
+    EXPECT_LE(drawn.bottom(), label.bottom());
+
+    // In a taller box the same text reaches lower than a short box: in the short one it is cut at
+    // the box's edge, and inside the box it is the same.
+    const Rect short_box{label.x, label.y, label.w, 45};
+    PixelBuffer cut(633, 472), tall(633, 472);
+    paint::Painter(cut.view(), {0, 0, 633, 472}).caption(font, "press a key!", short_box, kText);
     paint::Painter(tall.view(), {0, 0, 633, 472}).caption(font, "press a key!", {label.x, label.y, label.w, 88}, kText);
-    EXPECT_GT(ink(tall).bottom(), label.bottom());
+    EXPECT_GT(ink(tall).bottom(), short_box.bottom());
     for (int y = 0; y < 472; ++y)
-        for (int x = 0; x < 633; ++x) ASSERT_EQ(buf.at(x, y), label.contains(x, y) ? tall.at(x, y) : kBack) << x << "," << y;
+        for (int x = 0; x < 633; ++x) ASSERT_EQ(cut.at(x, y), short_box.contains(x, y) ? tall.at(x, y) : kBack) << x << "," << y;
 }
 
 TEST(CaptionPaint, LinesFollowOneAnotherAndStopAtTheBox) {

@@ -37,13 +37,13 @@ TEST(FontFind, KeepsTheLastAnswerWhenNoFamilyMatches) {
     EXPECT_GT(font.measure("text"), 0);
 }
 
-TEST(FontMetrics, PointsAt96DpiAndWindowsAscentAndDescent) {
-    // Quicksand Bold: usWinAscent 1183 and usWinDescent 303 of an em of 1000 units.
+TEST(FontMetrics, PointsAt96DpiAndTheFacesAscenderAndDescender) {
+    // Quicksand Bold: ascender 1000 and descender 250 of an em of 1000 units.
     struct Case {
         double points;
         int ascent, line_height;
     };
-    for (const Case c : {Case{36, 57, 72}, Case{20.25, 32, 40}, Case{14.25, 22, 28}}) {
+    for (const Case c : {Case{36, 48, 60}, Case{20.25, 27, 34}, Case{14.25, 19, 24}}) {
         const Font font = Font::find("Quicksand", c.points, true, {});
         EXPECT_EQ(font.ascent(), c.ascent) << c.points;
         EXPECT_EQ(font.line_height(), c.line_height) << c.points;

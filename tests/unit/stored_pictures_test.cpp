@@ -107,14 +107,14 @@ bool near(pictures::Argb c, Rgb want) {
     return std::abs(r - want.r) <= 3 && std::abs(g - want.g) <= 3 && std::abs(b - want.b) <= 3;
 }
 
-TEST(StoredPictures, EveryGifHasItsForm) {
+TEST(StoredPictureFiles, EveryGifHasItsForm) {
     for (const GifRow& row : gif_rows()) {
         SCOPED_TRACE(row.name);
         expect_gif_form(read_stored(row.name), row);
     }
 }
 
-TEST(StoredPictures, EveryGifHasItsGroundAllRoundItsBorder) {
+TEST(StoredPictureFiles, EveryGifHasItsGroundAllRoundItsBorder) {
     for (const GifRow& row : gif_rows()) {
         SCOPED_TRACE(row.name);
         const auto picture = pictures::decode_gif(read_stored(row.name));
@@ -135,7 +135,7 @@ TEST(StoredPictures, EveryGifHasItsGroundAllRoundItsBorder) {
     }
 }
 
-TEST(StoredPictures, TitlePictureIsStoredTwiceWithTheSameBytes) {
+TEST(StoredPictureFiles, TitlePictureIsStoredTwiceWithTheSameBytes) {
     const Bytes main = read_stored("Mainpic.gif");
     EXPECT_FALSE(main.empty());
     EXPECT_EQ(main, read_stored("imgtitle.gif"));
@@ -163,7 +163,7 @@ std::vector<Segment> jpeg_segments(const Bytes& jpeg, Bytes& scan) {
     return segments;
 }
 
-TEST(StoredPictures, BackgroundPhotographHasItsSegmentsInOrder) {
+TEST(StoredPictureFiles, BackgroundPhotographHasItsSegmentsInOrder) {
     const Bytes jpeg = read_stored("Image3.jpg");
     Bytes scan;
     std::vector<Segment> segments = jpeg_segments(jpeg, scan);
@@ -223,7 +223,7 @@ TEST(StoredPictures, BackgroundPhotographHasItsSegmentsInOrder) {
     EXPECT_EQ(scan.back(), 0xD9) << "EOI is not the last";
 }
 
-TEST(StoredPictures, BackgroundPhotographIsPaleGreenOnAverage) {
+TEST(StoredPictureFiles, BackgroundPhotographIsPaleGreenOnAverage) {
     const auto photo = pictures::decode_jpeg(read_stored("Image3.jpg"));
     ASSERT_EQ(photo->width(), 589);
     ASSERT_EQ(photo->height(), 341);
@@ -235,7 +235,7 @@ TEST(StoredPictures, BackgroundPhotographIsPaleGreenOnAverage) {
     EXPECT_NEAR(b / n, 192, 4);
 }
 
-TEST(StoredPictures, WindowIconHasTwoSixteenColourImagesLargeFirst) {
+TEST(StoredPictureFiles, WindowIconHasTwoSixteenColourImagesLargeFirst) {
     const Bytes ico = read_stored("Form1.ico");
     ASSERT_GE(ico.size(), 6u + 2 * 16);
     EXPECT_EQ(u16le(ico, 0), 0u);
@@ -299,7 +299,7 @@ TEST(StoredPictures, WindowIconHasTwoSixteenColourImagesLargeFirst) {
     EXPECT_EQ(expected_offset, ico.size()) << "bytes after the last image";
 }
 
-TEST(StoredPictures, AllTogetherStaySmall) {
+TEST(StoredPictureFiles, AllTogetherStaySmall) {
     std::uintmax_t total = 0;
     for (const auto& file : std::filesystem::directory_iterator(stored_dir)) total += file.file_size();
     EXPECT_LE(total, 730u * 1024) << "the stored pictures are nearly all of the program's size";
