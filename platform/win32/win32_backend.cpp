@@ -187,13 +187,19 @@ void Win32Backend::show_window(forms::Window& window) {
                         (settings.enabled ? 0 : WS_DISABLED);
     const DWORD ex_style = settings.show_in_taskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
 
+    const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
     RECT frame{0, 0, window.width(), window.height()};
     AdjustWindowRectEx(&frame, style, FALSE, ex_style);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
     int x = 0, y = 0;
-    if (settings.centred) {
-        x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-        y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    if (settings.maximised) {
+        // Made at the size it will have: wine's X windows keep their first size when maximised
+        // with no window manager to resize them.
+        width = screen_width;
+        height = screen_height;
+    } else if (settings.centred) {
+        x = (screen_width - width) / 2;
+        y = (screen_height - height) / 2;
     }
 
     auto shown = std::make_unique<Shown>();
