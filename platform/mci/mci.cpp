@@ -27,6 +27,7 @@ bool same_word(const std::string& a, const std::string& b) {
     });
 }
 
+#ifndef _WIN32  // Windows plays through MCI (wave_device_win32.cpp)
 void say_silent(const std::string& path, const std::string& why) {
     std::cerr << "sound: " << path << ": " << why << "; playing no sound\n";
 }
@@ -61,6 +62,8 @@ std::int64_t sample_at(std::int32_t ms, int rate) {
     return (std::int64_t{std::max(ms, 0)} * rate + 500) / 1000;
 }
 
+#endif  // _WIN32
+
 }  // namespace
 
 void set_audio_output(AudioOutput* output) { the_output = output; }
@@ -68,6 +71,7 @@ AudioOutput* audio_output() { return the_output; }
 
 // ---------------------------------------------------------------------------------------------
 // The wave-audio device.
+#ifndef _WIN32
 
 bool WaveAudioDevice::open(const std::string& path) {
     if (open_) return true;  // the samples already handed out must stay where they are
@@ -104,6 +108,8 @@ void WaveAudioDevice::play(std::int32_t from_ms, std::int32_t to_ms) {
     output_->play(
         all.subspan(static_cast<std::size_t>(first) * block, static_cast<std::size_t>(last - first) * block));
 }
+
+#endif  // _WIN32
 
 // ---------------------------------------------------------------------------------------------
 // The control.

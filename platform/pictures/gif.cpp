@@ -63,8 +63,8 @@ std::vector<Argb> read_colour_table(Reader& in, std::uint8_t packed) {
     const auto rgb = in.take(3 * n);
     std::vector<Argb> table(n);
     for (std::size_t i = 0; i < n; ++i) {
-        table[i] = 0xFF000000u | Argb{rgb[3 * i]} << 16 | Argb{rgb[3 * i + 1]} << 8 |
-                   Argb{rgb[3 * i + 2]};
+        table[i] =
+            0xFF000000u | Argb{rgb[3 * i]} << 16 | Argb{rgb[3 * i + 1]} << 8 | Argb{rgb[3 * i + 2]};
     }
     return table;
 }
@@ -96,41 +96,26 @@ private:
 
 // Expands the LZW image data into exactly out.size() indices, each below `colours`. Data past the
 // last pixel is ignored; data that ends, or an end code that comes, before it throws.
+//
+// Every string in the code table is one already written to `out`, or the one just written with
+// one more index after it, so an entry is kept as the place and length of such a copy.
 void decompress(std::span<const std::uint8_t> data, int min_code_size, std::size_t colours,
                 std::span<std::uint8_t> out) {
     constexpr unsigned kMaxCodes = 4096;
     constexpr int kMaxWidth = 12;
-    constexpr unsigned kNone = kMaxCodes;
 
-    // Each code's string: the code of the string it extends, its last index, its first index
-    // and its length.
     struct Entry {
-        std::uint16_t prefix;
-        std::uint8_t last;
-        std::uint8_t first;
-        std::uint16_t length;
+        std::uint32_t start;
+        std::uint32_t length;
     };
-    std::array<Entry, kMaxCodes> table;
+    std::array<Entry, kMaxCodes> table{};
     const unsigned clear = 1u << min_code_size;
     const unsigned end = clear + 1;
-    for (unsigned i = 0; i < clear; ++i) {
-        const auto index = static_cast<std::uint8_t>(i);
-        table[i] = {static_cast<std::uint16_t>(kNone), index, index, 1};
-    }
-
-    // Writes the string of `code` at `pos`, as much of it as fits before the end of `out`.
-    auto emit = [&](unsigned code, std::size_t pos) {
-        const std::size_t length = table[code].length;
-        for (std::size_t i = length; i-- > 0; code = table[code].prefix) {
-            if (pos + i < out.size()) out[pos + i] = table[code].last;
-        }
-        return pos + length;
-    };
 
     CodeReader codes(data);
     int width = min_code_size + 1;
     unsigned next = clear + 2;
-    unsigned previous = kNone;
+    Entry previous{0, 0};  // the string the last code wrote; none after a clear code
     std::size_t pos = 0;
     while (pos < out.size()) {
         unsigned code = 0;
@@ -138,7 +123,7 @@ void decompress(std::span<const std::uint8_t> data, int min_code_size, std::size
         if (code == clear) {
             width = min_code_size + 1;
             next = clear + 2;
-            previous = kNone;
+            previous = {0, 0};
             continue;
         }
         if (code == end) fail("the image data ends before the last pixel");
@@ -146,28 +131,31 @@ void decompress(std::span<const std::uint8_t> data, int min_code_size, std::size
             fail("pixel index " + std::to_string(code) + " outside a colour table of " +
                  std::to_string(colours));
         }
-        if (previous == kNone) {
-            // The first code after a clear code names one index.
-            if (code > clear) fail("the first code after a clear code is not an index");
-            pos = emit(code, pos);
-            previous = code;
-            continue;
+        if (previous.length == 0 && code > clear) {
+            fail("the first code after a clear code is not an index");
         }
-        if (code > next) {
-            fail("code " + std::to_string(code) + " is not in the code table");
-        }
-        // A new string: the previous one and the first index of this one (which, for the code
-        // about to be made, is the previous string's own first index).
-        if (next < kMaxCodes) {
-            const Entry& before = table[previous];
-            const std::uint8_t first = code == next ? before.first : table[code].first;
-            table[next] = {static_cast<std::uint16_t>(previous), first, before.first,
-                           static_cast<std::uint16_t>(before.length + 1)};
+        if (code > next) fail("code " + std::to_string(code) + " is not in the code table");
+
+        // The new string: the previous one and the index after it, the first this code writes
+        // (for the code being made right now, the previous string's own first index).
+        if (previous.length != 0 && next < kMaxCodes) {
+            table[next] = {previous.start, previous.length + 1};
             ++next;
             if (next == 1u << width && width < kMaxWidth) ++width;
         }
-        pos = emit(code, pos);
-        previous = code;
+
+        const auto start = static_cast<std::uint32_t>(pos);
+        if (code < clear) {
+            out[pos] = static_cast<std::uint8_t>(code);
+            previous = {start, 1};
+        } else {
+            // Index by index: the copy of a code made just now overlaps its own last index.
+            const Entry string = table[code];
+            const std::size_t n = std::min<std::size_t>(string.length, out.size() - pos);
+            for (std::size_t k = 0; k < n; ++k) out[pos + k] = out[string.start + k];
+            previous = {start, string.length};
+        }
+        pos += previous.length;
     }
 }
 

@@ -59,7 +59,9 @@ PicturePtr decode_image(const Fields& dib) {
     if (dib.size() >= 8 && std::memcmp(dib.part(0, 8).data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
         fail("PNG-compressed images are not supported");
     }
-    if (dib.u32(0) != kHeaderSize) fail("bitmap header of " + std::to_string(dib.u32(0)) + " bytes");
+    if (dib.u32(0) != kHeaderSize) {
+        fail("bitmap header of " + std::to_string(dib.u32(0)) + " bytes");
+    }
     const std::int32_t width = dib.i32(4);
     const std::int32_t double_height = dib.i32(8);
     const int bits = dib.u16(14);

@@ -59,7 +59,7 @@ void check_segments(std::span<const std::uint8_t> bytes) {
         // Within a scan: a stuffed 0xFF data byte or a restart marker.
         if (in_scan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))) continue;
         in_scan = false;
-        if (marker == 0xD9) return;  // end of image
+        if (marker == 0xD9) return;                                          // end of image
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
         if (bytes.size() - at < 2) fail("the file ends inside a segment");
         const std::size_t length = std::size_t{bytes[at]} << 8 | bytes[at + 1];

@@ -21,14 +21,15 @@ std::size_t pixel_count(int width, int height) {
 
 void check_data_size(std::size_t size, std::size_t pixels, const char* what) {
     if (size != pixels) {
-        throw std::invalid_argument(std::string("picture has ") + std::to_string(size) + " " + what +
-                                    " for " + std::to_string(pixels) + " pixels");
+        throw std::invalid_argument(std::string("picture has ") + std::to_string(size) + " " +
+                                    what + " for " + std::to_string(pixels) + " pixels");
     }
 }
 
 }  // namespace
 
-Picture::Picture(int width, int height, std::vector<Argb> palette, std::vector<std::uint8_t> indices)
+Picture::Picture(int width, int height, std::vector<Argb> palette,
+                 std::vector<std::uint8_t> indices)
     : width_(width), height_(height), palette_(std::move(palette)), indices_(std::move(indices)) {
     check_data_size(indices_.size(), pixel_count(width, height), "indices");
     if (palette_.empty() || palette_.size() > 256) {

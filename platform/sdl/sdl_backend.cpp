@@ -52,7 +52,8 @@ SdlBackend::SdlBackend() {
     set_hint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A click on a window that is not active yet still counts.
     set_hint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // Holding the desktop grabs the keyboard as well as the pointer, and keeps Alt+Tab.
+    // Holding the desktop grabs the keyboard as well as the pointer, and Alt+Tab reaches the
+    // program instead of making SDL minimise the window and let go.
     set_hint(SDL_HINT_GRAB_KEYBOARD, "1");
     set_hint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
     // The screen-saver flag, not SDL, decides whether the screen saver may run.
@@ -103,7 +104,6 @@ void SdlBackend::show_window(forms::Window& window) {
 
     set_icon(sdl_window, window.icon());
     SDL_GetWindowSurface(sdl_window);  // made now, so that what follows is set on the final X window
-    x11::set_background(sdl_window, forms::to_rgb(window.BackColor()));
     if (settings.borderless) x11::forbid_decorations(sdl_window);
     if (!settings.enabled) {
         x11::refuse_input_focus(sdl_window);
@@ -189,13 +189,12 @@ bool SdlBackend::next_event(forms::Event& event, bool wait) {
             return true;
         }
         SDL_Event input;
-        const int timeout = wait ? ticks_.wait_ms(now) : 0;
-        const bool got = timeout < 0 ? SDL_WaitEvent(&input) == 1
-                                     : timeout == 0 ? SDL_PollEvent(&input) == 1
-                                                    : SDL_WaitEventTimeout(&input, timeout) == 1;
-        if (!got) {
-            if (!wait) return false;
-            continue;  // the deadline came
+        if (!wait) {
+            if (SDL_PollEvent(&input) != 1) return false;
+        } else if (const int timeout = ticks_.wait_ms(now); timeout < 0) {
+            if (SDL_WaitEvent(&input) != 1) continue;
+        } else if (SDL_WaitEventTimeout(&input, timeout) != 1) {
+            continue;  // the next deadline came first
         }
         translated_.clear();
         translate(input, map_, translated_);

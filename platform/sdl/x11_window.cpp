@@ -47,18 +47,4 @@ void forbid_decorations(SDL_Window* window) {
     XFlush(x.display);
 }
 
-void set_background(SDL_Window* window, paint::Rgb colour) {
-    const XWindow x = x_window_of(window);
-    if (x.display == nullptr) return;
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(x.display, x.window, &attributes) == 0) return;
-    XColor c{};
-    c.red = static_cast<unsigned short>(((colour >> 16) & 0xFF) * 0x101);
-    c.green = static_cast<unsigned short>(((colour >> 8) & 0xFF) * 0x101);
-    c.blue = static_cast<unsigned short>((colour & 0xFF) * 0x101);
-    if (XAllocColor(x.display, attributes.colormap, &c) == 0) return;
-    XSetWindowBackground(x.display, x.window, c.pixel);
-    XFlush(x.display);
-}
-
 }  // namespace sdl::x11

@@ -1,13 +1,10 @@
 // The few X11 window settings that SDL has no call for, made through Xlib on the X window of an
 // SDL window. On any other video driver they do nothing.
 //
-// They are meant for a window that is not mapped yet: the window manager reads WM_HINTS when it
-// takes the window on, and the X server fills a newly mapped window with its background at once.
-// SDL re-creates the X window when its surface is first made unless SDL_FRAMEBUFFER_ACCELERATION
-// is "0", so call these after SDL_GetWindowSurface.
+// They are meant for a window that is not mapped yet: a window manager reads them when it takes
+// the window on. SDL re-creates the X window when its surface is first made unless
+// SDL_FRAMEBUFFER_ACCELERATION is "0", so call these after SDL_GetWindowSurface.
 #pragma once
-
-#include "platform/paint/pixels.h"
 
 #include <SDL.h>
 
@@ -20,8 +17,5 @@ void refuse_input_focus(SDL_Window* window);
 // Asks every window manager, even one that starts later, to draw no frame or title bar around the
 // window (_MOTIF_WM_HINTS decorations 0). SDL sets this only while a window manager runs.
 void forbid_decorations(SDL_Window* window);
-
-// The colour the X server fills the window with where the program has not painted it yet.
-void set_background(SDL_Window* window, paint::Rgb colour);
 
 }  // namespace sdl::x11

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/scrnsaver.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,22 +30,25 @@ namespace {
 // reason to end the test.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// More 32-bit items than any property the tests read holds.
+constexpr long kPropertyItems = 1 << 20;
+
 std::string read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The test's environment with `overrides` (NAME=VALUE) put over it.
+// The test's environment with `overrides` (NAME=VALUE) put over it; of two overrides of one
+// name, the later counts.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
     const auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const bool overridden = std::any_of(overrides.begin(), overrides.end(),
-                                            [&](const std::string& o) { return name_of(o) == name_of(entry); });
-        if (!overridden) env.push_back(entry);
-    }
-    env.insert(env.end(), overrides.begin(), overrides.end());
+    const auto put = [&](const std::string& entry) {
+        std::erase_if(env, [&](const std::string& e) { return name_of(e) == name_of(entry); });
+        env.push_back(entry);
+    };
+    for (char** e = environ; *e != nullptr; ++e) put(*e);
+    for (const std::string& o : overrides) put(o);
     return env;
 }
 
@@ -244,7 +248,7 @@ std::optional<std::vector<long>> XClient::longs(::Window window, const char* pro
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(display_, property, False);
-    if (XGetWindowProperty(display_, window, atom, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+    if (XGetWindowProperty(display_, window, atom, 0, kPropertyItems, False, AnyPropertyType, &type, &format, &count, &after,
                            &data) != Success || type == None || format != 32) {
         if (data != nullptr) XFree(data);
         return std::nullopt;
@@ -261,7 +265,7 @@ std::optional<std::string> XClient::text(::Window window, const char* property) 
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(display_, property, False);
-    if (XGetWindowProperty(display_, window, atom, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+    if (XGetWindowProperty(display_, window, atom, 0, kPropertyItems, False, AnyPropertyType, &type, &format, &count, &after,
                            &data) != Success || type == None || format != 8) {
         if (data != nullptr) XFree(data);
         return std::nullopt;
@@ -378,6 +382,22 @@ Image XClient::screenshot() {
     return out;
 }
 
+void XClient::set_screen_saver_timeout(int seconds) {
+    XSetScreenSaver(display_, seconds, seconds, PreferBlanking, AllowExposures);
+    XSync(display_, False);
+}
+
+bool XClient::screen_saver_on() {
+    XScreenSaverInfo info{};
+    if (XScreenSaverQueryInfo(display_, root(), &info) == 0) throw std::runtime_error("no screen saver extension");
+    return info.state == ScreenSaverOn;
+}
+
+void XClient::reset_screen_saver() {
+    XResetScreenSaver(display_);
+    XSync(display_, False);
+}
+
 // --- The session ------------------------------------------------------------------------------
 
 Session::Session(const Options& options) : options_(options), audio_file_(dir_.path() / "audio.raw") {
@@ -417,13 +437,15 @@ void Session::start(Millis limit) {
              "SDL_VIDEODRIVER=x11",
              "SDL_AUDIODRIVER=disk",
              "SDL_DISKAUDIOFILE=" + audio_file_.string()};
+    o.env.insert(o.env.end(), options_.env.begin(), options_.env.end());
     o.cwd = work;
     o.log = dir_.path() / "zumble.log";
     program_ = std::make_unique<Process>(o);
 
+    bool ended = false;
     const bool shown = wait_until(
         [&] {
-            if (!program_->running()) return false;
+            if (!program_->running()) return ended = true;
             const auto play = x_->find_window(program_->pid(), "dim s");
             const auto backdrop = x_->find_window(program_->pid(), "Form2");
             if (!play || !backdrop) return false;
@@ -434,6 +456,10 @@ void Session::start(Millis limit) {
             return near(p.at(0, 0), rgb(192, 192, 255), 8) && near(p.at(40, 30), rgb(192, 255, 192), 8);
         },
         limit);
+    if (ended) {
+        throw std::runtime_error("the program ended at start with status " + std::to_string(program_->wait(0ms).value_or(-1)) +
+                                 "\n" + logs());
+    }
     if (!shown) throw std::runtime_error("the program did not show its start screen\n" + logs());
 }
 
@@ -471,11 +497,22 @@ void Session::click(int x, int y) {
     xdotool({"click", "1"});
 }
 
-void Session::type(const std::string& text, int delay_ms) {
-    xdotool({"type", "--delay", std::to_string(delay_ms), "--", text});
+void Session::type(const std::string& text, int gap_ms) {
+    // xdotool spends half its delay between a key's press and release, half before the next.
+    xdotool({"type", "--delay", std::to_string(2 * gap_ms), "--", text});
 }
 
 void Session::key(const std::string& keysym) { xdotool({"key", "--", keysym}); }
+
+std::optional<Image> Session::type_until_changed(const std::string& text, Millis each, Millis limit) {
+    const Image before = play_pixels();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        type(text);
+        if (auto after = wait_for_change(before, each)) return after;
+    }
+    return std::nullopt;
+}
 
 std::vector<std::uint8_t> Session::captured_audio() const {
     const std::string bytes = read_file(audio_file_);

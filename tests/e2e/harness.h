@@ -147,6 +147,11 @@ public:
     enum class Grab { Got, HeldByAnother, Refused };
     Grab try_grab_keyboard();
     Image screenshot();
+    // The X server's screen saver: a short timeout for the tests, whether it is on, and a reset
+    // of its idle time (as a key press would).
+    void set_screen_saver_timeout(int seconds);
+    bool screen_saver_on();
+    void reset_screen_saver();
 
 private:
     _XDisplay* display_ = nullptr;
@@ -158,6 +163,7 @@ public:
     struct Options {
         bool window_manager = false;  // openbox
         int depth = 24;
+        std::vector<std::string> env;  // NAME=VALUE for the program, over the session's own
     };
     explicit Session(const Options& options);
     ~Session();
@@ -185,8 +191,13 @@ public:
     void move_pointer(int x, int y);  // screen coordinates
     void click(int x, int y);         // a left click at a place on the screen
     void click_play(int x, int y) { click(play_.x + x, play_.y + y); }
-    void type(const std::string& text, int delay_ms = 30);  // characters, as typed
-    void key(const std::string& keysym);                   // one key press: "Tab", "shift+Tab"
+    // Characters, as typed on the keyboard, `gap_ms` from one key press to the next.
+    void type(const std::string& text, int gap_ms = 30);
+    void key(const std::string& keysym);  // one key press: "Tab", "shift+Tab"
+    // Types `text` again and again, `each` apart, until the play window's pixels change (a
+    // character typed while the program does not answer characters changes nothing); the new
+    // pixels, or nothing if they did not change within `limit`.
+    std::optional<Image> type_until_changed(const std::string& text, Millis each = 1s, Millis limit = 10s);
     void xdotool(const std::vector<std::string>& args);
 
     // The bytes SDL's disk audio driver has written so far.

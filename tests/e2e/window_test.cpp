@@ -25,7 +25,9 @@ constexpr int kPlayWidth = 633, kPlayHeight = 472;
 class WindowTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        session = std::make_unique<Session>(Session::Options{.window_manager = GetParam()});
+        Session::Options options;
+        options.window_manager = GetParam();
+        session = std::make_unique<Session>(options);
         session->start();
     }
     void TearDown() override {
@@ -69,6 +71,27 @@ TEST_P(WindowTest, PlayWindowCentredInFrontOfAFullScreenBackdrop) {
         EXPECT_EQ(outer.width, w->width);
         EXPECT_EQ(outer.height, w->height);
     }
+}
+
+TEST_P(WindowTest, PlayWindowCarriesTheIconsThirtyTwoPixelImage) {
+    const auto icons = pictures::decode_icon(assets::stored_file("Form1/Form1.ico"));
+    const auto at = std::find_if(icons.begin(), icons.end(), [](const auto& p) { return p->width() == 32; });
+    ASSERT_NE(at, icons.end());
+    // _NET_WM_ICON: width, height, then 0xAARRGGBB pixels row by row.
+    const auto property = session->x().longs(session->play().id, "_NET_WM_ICON");
+    ASSERT_TRUE(property.has_value());
+    ASSERT_EQ(property->size(), 2u + 32 * 32);
+    EXPECT_EQ((*property)[0], 32);
+    EXPECT_EQ((*property)[1], 32);
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const auto got = static_cast<pictures::Argb>((*property)[2 + static_cast<std::size_t>(y) * 32 + x]);
+            const pictures::Argb want = (*at)->at(x, y);
+            wrong += (want >> 24) == 0 ? (got >> 24) != 0 : got != want;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_P(WindowTest, ShowsTheStartScreen) {
@@ -117,6 +140,8 @@ TEST_P(WindowTest, ShowsTheStartScreen) {
     EXPECT_EQ(wrong, 0);
 }
 
+// While the toy holds the desktop, the pointer can't leave the play window, and these clicks land
+// on its edge; whichever window they reach, nothing may move.
 TEST_P(WindowTest, ABackdropClickLeavesThePlayWindowInFrontAndFocused) {
     const Image before = session->screen();
     session->click(40, 40);
@@ -158,9 +183,35 @@ TEST_P(WindowTest, TheSystemEndingTheProgramEndsItCleanly) {
     EXPECT_EQ(session->x().try_grab_keyboard(), XClient::Grab::Got);
 }
 
+// While the toy runs, the screen saver does not come on, however long nobody touches anything.
+TEST(WindowTestDesktop, TheScreenSaverStaysOffWhileTheToyRuns) {
+    Session session(Session::Options{});
+    session.x().set_screen_saver_timeout(1);
+    session.x().reset_screen_saver();
+    ASSERT_TRUE(wait_until([&] { return session.x().screen_saver_on(); }, 5s)) << "no screen saver to hold off";
+
+    session.start();
+    session.x().reset_screen_saver();
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(session.x().screen_saver_on());
+}
+
+// No sound device: the toy says so and goes on, silent, answering keys.
+TEST(WindowTestSilent, WithoutASoundDeviceTheToyStillAnswersKeys) {
+    Session::Options options;
+    options.env = {"SDL_AUDIODRIVER=no-such-driver"};
+    Session session(options);
+    session.start();
+    EXPECT_TRUE(session.type_until_changed("m").has_value());
+    EXPECT_TRUE(session.program().running());
+    EXPECT_NE(session.program().log().find("playing no sound"), std::string::npos) << session.logs();
+}
+
 // A screen of 16-bit pixels: the window surface is not the painter's format and is converted.
 TEST(WindowTest16Bit, ShowsTheStartScreenColours) {
-    Session session(Session::Options{.window_manager = false, .depth = 16});
+    Session::Options options;
+    options.depth = 16;
+    Session session(options);
     session.start();
     const Image p = session.play_pixels();
     EXPECT_TRUE(near(p.at(0, 0), kPaleBlue, 8));

@@ -145,7 +145,8 @@ Bytes head(const Gif& g) {
     put16(b, g.screen_width);
     put16(b, g.screen_height);
     const int bits = table_bits(g.global);
-    b.push_back(g.global.empty() ? 0 : static_cast<std::uint8_t>(0x80 | (bits - 1) << 4 | (bits - 1)));
+    b.push_back(g.global.empty() ? 0
+                                 : static_cast<std::uint8_t>(0x80 | (bits - 1) << 4 | (bits - 1)));
     b.push_back(g.background);
     b.push_back(0);
     if (!g.global.empty()) put_table(b, g.global);
@@ -178,7 +179,8 @@ Bytes write(const Gif& g) {
     const auto w = static_cast<std::size_t>(g.width);
     if (g.interlaced) {
         for (int y : interlace_order(g.height)) {
-            const auto row = g.indices.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * w);
+            const auto row =
+                g.indices.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * w);
             stored.insert(stored.end(), row, row + static_cast<std::ptrdiff_t>(w));
         }
     } else {
@@ -217,7 +219,8 @@ std::vector<std::uint8_t> noise(std::size_t n, std::size_t colours, unsigned see
 std::vector<std::uint8_t> rows_of(int width, int height, std::size_t colours) {
     std::vector<std::uint8_t> v;
     for (int y = 0; y < height; ++y) {
-        v.insert(v.end(), static_cast<std::size_t>(width), static_cast<std::uint8_t>(static_cast<std::size_t>(y) % colours));
+        v.insert(v.end(), static_cast<std::size_t>(width),
+                 static_cast<std::uint8_t>(static_cast<std::size_t>(y) % colours));
     }
     return v;
 }
@@ -225,10 +228,9 @@ std::vector<std::uint8_t> rows_of(int width, int height, std::size_t colours) {
 TEST(Gif, HandMadeCodesGiveThreePixels) {
     // 3 x 1, four colours, codes of 3 bits: clear (4), 1, 6 and end (5). Code 6 is the one
     // being made as it is read: "1" then its own first index, so the pixels are 1 1 1.
-    const Bytes file = {'G', 'I', 'F', '8', '9', 'a', 3, 0, 1, 0, 0x81, 0, 0,
-                        0x10, 0x20, 0x30, 0xFF, 0xEE, 0xDD, 0, 0, 0, 1, 2, 3,
-                        0x2C, 0, 0, 0, 0, 3, 0, 1, 0, 0,
-                        2, 2, 0x8C, 0x0B, 0, 0x3B};
+    const Bytes file = {'G',  'I',  'F',  '8',  '9',  'a', 3, 0, 1, 0,    0x81, 0,    0,   0x10,
+                        0x20, 0x30, 0xFF, 0xEE, 0xDD, 0,   0, 0, 1, 2,    3,    0x2C, 0,   0,
+                        0,    0,    3,    0,    1,    0,   0, 2, 2, 0x8C, 0x0B, 0,    0x3B};
     const auto p = pictures::decode_gif(file);
     ASSERT_EQ(p->width(), 3);
     ASSERT_EQ(p->height(), 1);
@@ -270,16 +272,16 @@ TEST_P(GifRoundTrip, KeepsPaletteAndIndices) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GifRoundTrip,
-    ::testing::Values(
-        RoundTrip{"OnePixel", 1, 1, 2, 0, false, false, true, 255},
-        RoundTrip{"SmallNoise", 7, 5, 4, 0, true, false, true, 255},
-        RoundTrip{"EightColours", 31, 9, 8, 0, true, false, true, 255},
-        RoundTrip{"FullTableCleared", 96, 96, 256, 0, true, false, true, 255},
-        RoundTrip{"FullTableKept", 96, 96, 256, 0, true, false, false, 255},
-        RoundTrip{"LongRuns", 300, 40, 16, 0, false, false, true, 255},
-        RoundTrip{"CodeSizeAboveTable", 20, 20, 16, 8, true, false, true, 255},
-        RoundTrip{"TinySubBlocks", 33, 17, 32, 0, true, true, true, 1},
-        RoundTrip{"LetterCardShape", 460, 312, 256, 0, true, true, true, 255}),
+    ::testing::Values(RoundTrip{"OnePixel", 1, 1, 2, 0, false, false, true, 255},
+                      RoundTrip{"SmallNoise", 7, 5, 4, 0, true, false, true, 255},
+                      RoundTrip{"EightColours", 31, 9, 8, 0, true, false, true, 255},
+                      RoundTrip{"FullTableCleared", 96, 96, 256, 0, true, false, true, 255},
+                      RoundTrip{"FullTableKept", 96, 96, 256, 0, true, false, false, 255},
+                      RoundTrip{"FullTableKeptInUse", 512, 512, 2, 0, true, false, false, 255},
+                      RoundTrip{"LongRuns", 300, 40, 16, 0, false, false, true, 255},
+                      RoundTrip{"CodeSizeAboveTable", 20, 20, 16, 8, true, false, true, 255},
+                      RoundTrip{"TinySubBlocks", 33, 17, 32, 0, true, true, true, 1},
+                      RoundTrip{"LetterCardShape", 460, 312, 256, 0, true, true, true, 255}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Gif, InterlacedRowsTakeTheirPlaces) {
@@ -357,10 +359,10 @@ TEST(Gif, ExtensionBlocksAndOlderSignatureAreReadOver) {
     Gif g = full_image(5, 4, 4, noise(20, 4, 3));
     const Gif plain = g;
     g.extensions = {
-        {0x21, 0xF9, 4, 0x01, 10, 0, 3, 0},                         // graphic control: colour 3 transparent
-        {0x21, 0xFE, 5, 'h', 'e', 'l', 'l', 'o', 2, '!', '!', 0},    // comment in two sub-blocks
+        {0x21, 0xF9, 4, 0x01, 10, 0, 3, 0},  // graphic control: colour 3 transparent
+        {0x21, 0xFE, 5, 'h', 'e', 'l', 'l', 'o', 2, '!', '!', 0},  // comment in two sub-blocks
         {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0},
-        {0x21, 0x01, 0},                                            // an empty plain-text block
+        {0x21, 0x01, 0},  // an empty plain-text block
     };
     const auto p = pictures::decode_gif(write(g));
     EXPECT_EQ(p->indices(), plain.indices);
@@ -374,7 +376,7 @@ TEST(Gif, ExtensionBlocksAndOlderSignatureAreReadOver) {
 // A valid 4 x 2 file with four colours, to break in the ways below.
 Gif small() { return full_image(4, 2, 4, {0, 1, 2, 3, 3, 2, 1, 0}); }
 
-Bytes codes(std::initializer_list<std::pair<unsigned, int>> list) {
+Bytes codes(const std::vector<std::pair<unsigned, int>>& list) {
     BitWriter w;
     for (const auto& [code, width] : list) w.put(code, width);
     return w.finish();
@@ -399,6 +401,12 @@ TEST(Gif, BrokenFilesThrow) {
         g.min_code_size = size;
         return write(g);
     };
+    // A bad code that, were it let through, would write nothing: the codes after it finish the
+    // image (the code width grows to 4 bits on the way).
+    auto then_finish = [&](std::vector<std::pair<unsigned, int>> list) {
+        list.insert(list.end(), {{2, 3}, {3, 3}, {0, 4}, {0, 4}, {0, 4}, {0, 4}, {0, 4}});
+        return file_with_data(small(), codes(list));
+    };
     Bytes endless_extension(good.begin(), good.begin() + 25);
     endless_extension.insert(endless_extension.end(), {0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd'});
     const std::vector<std::pair<const char*, Bytes>> cases = {
@@ -418,12 +426,14 @@ TEST(Gif, BrokenFilesThrow) {
         {"code size 1", with_code_size(1)},
         {"code size 9", with_code_size(9)},
         {"code size 12", with_code_size(12)},
-        {"code beyond the table", file_with_data(small(), codes({{4, 3}, {1, 3}, {7, 3}}))},
-        {"first code a string", file_with_data(small(), codes({{4, 3}, {6, 3}}))},
+        {"code beyond the table", then_finish({{4, 3}, {1, 3}, {7, 3}})},
+        {"first code a string", then_finish({{4, 3}, {6, 3}, {1, 3}})},
         {"first code the end code", file_with_data(small(), codes({{4, 3}, {5, 3}}))},
         {"index outside the table", file_with_data(two_colours, codes({{4, 3}, {1, 3}, {3, 3}}))},
-        {"end code before the last pixel", file_with_data(small(), codes({{4, 3}, {1, 3}, {2, 3}, {5, 3}}))},
-        {"data ends before the last pixel", file_with_data(small(), codes({{4, 3}, {1, 3}, {2, 3}}))},
+        {"end code before the last pixel",
+         file_with_data(small(), codes({{4, 3}, {1, 3}, {2, 3}, {5, 3}}))},
+        {"data ends before the last pixel",
+         file_with_data(small(), codes({{4, 3}, {1, 3}, {2, 3}}))},
         {"no image data", file_with_data(small(), {})},
         {"background outside the table", write(uncovered)},
     };
@@ -459,7 +469,8 @@ TEST(Gif, DamagedBytesGiveAPictureOrDecodeError) {
         }
         try {
             const auto p = pictures::decode_gif(damaged);
-            ASSERT_EQ(p->indices().size(), static_cast<std::size_t>(p->width()) * static_cast<std::size_t>(p->height()));
+            ASSERT_EQ(p->indices().size(),
+                      static_cast<std::size_t>(p->width()) * static_cast<std::size_t>(p->height()));
         } catch (const DecodeError&) {
             ++refused;
         }

@@ -46,7 +46,8 @@ Bytes packed_rows(int width, int height, int bits, const std::vector<std::uint32
         for (int x = 0; x < width; ++x) {
             const std::uint32_t v = values[static_cast<std::size_t>(y * width + x)];
             if (bits >= 24) {
-                for (int k = 0; k < bits / 8; ++k) row.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+                for (int k = 0; k < bits / 8; ++k)
+                    row.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
                 continue;
             }
             acc = acc << bits | v;
@@ -114,9 +115,9 @@ Bytes icon_file(const std::vector<Bytes>& images, std::vector<std::size_t> store
 }
 
 // The system's 16 standard colours.
-const std::vector<Argb> kStandard16 = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+const std::vector<Argb> kStandard16 = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
 Dib random_dib(int width, int height, int bits, std::size_t colours, unsigned seed) {
     std::mt19937 engine(seed);
@@ -124,7 +125,8 @@ Dib random_dib(int width, int height, int bits, std::size_t colours, unsigned se
     Dib d{width, height, bits, {}, {}, {}};
     for (std::size_t i = 0; i < colours; ++i) d.table.push_back(rng() & 0xFFFFFF);
     for (int i = 0; i < width * height; ++i) {
-        d.values.push_back(bits <= 8 ? rng() % static_cast<std::uint32_t>(colours) : rng() & 0xFFFFFF);
+        d.values.push_back(bits <= 8 ? rng() % static_cast<std::uint32_t>(colours)
+                                     : rng() & 0xFFFFFF);
         d.masked.push_back(rng() % 3 == 0);
     }
     return d;
@@ -163,8 +165,8 @@ TEST(Icon, ImagesComeInDirectoryOrderWithTheirMask) {
     EXPECT_FALSE(images[0]->indexed());
     EXPECT_EQ(images[0]->pixels(), expected(big));
     EXPECT_EQ(images[1]->pixels(), expected(little));
-    EXPECT_EQ(images[0]->at(0, 0), 0x00000000u);   // clear, colour 0
-    EXPECT_EQ(images[0]->at(31, 31), 0xFFFF00FFu); // colour 13, the last row stored first
+    EXPECT_EQ(images[0]->at(0, 0), 0x00000000u);    // clear, colour 0
+    EXPECT_EQ(images[0]->at(31, 31), 0xFFFF00FFu);  // colour 13, the last row stored first
 }
 
 struct Depth {
@@ -187,19 +189,24 @@ TEST_P(IconDepth, ColoursAndMaskOfEveryPixel) {
     EXPECT_EQ(images[0]->pixels(), expected(d));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitmaps, IconDepth,
-                         ::testing::Values(Depth{"OneBit", 1, 3, 2, 2}, Depth{"OneBitWide", 1, 33, 3, 2},
-                                           Depth{"FourBits", 4, 5, 3, 16}, Depth{"EightBits", 8, 7, 4, 256},
-                                           Depth{"ShortTable", 8, 9, 2, 5}, Depth{"TrueColour", 24, 5, 3, 0},
-                                           Depth{"TrueColourPixel", 24, 1, 1, 0},
-                                           Depth{"LargestSide", 4, 256, 256, 16}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Bitmaps, IconDepth,
+    ::testing::Values(Depth{"OneBit", 1, 3, 2, 2}, Depth{"OneBitWide", 1, 33, 3, 2},
+                      Depth{"FourBits", 4, 5, 3, 16}, Depth{"EightBits", 8, 7, 4, 256},
+                      Depth{"ShortTable", 8, 9, 2, 5}, Depth{"TrueColour", 24, 5, 3, 0},
+                      Depth{"TrueColourPixel", 24, 1, 1, 0}, Depth{"LargestSide", 4, 256, 256, 16}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Icon, AlphaOfThirtyTwoBitsWinsOverTheMask) {
-    Dib d{3, 2, 32, {}, {0x00112233, 0x80445566, 0xFF778899, 0xFFAABBCC, 0x01000000, 0xFFFFFFFF},
+    Dib d{3,
+          2,
+          32,
+          {},
+          {0x00112233, 0x80445566, 0xFF778899, 0xFFAABBCC, 0x01000000, 0xFFFFFFFF},
           {false, true, true, false, false, false}};
     EXPECT_EQ(pictures::decode_icon(icon_file({bitmap(d)}))[0]->pixels(),
-              (std::vector<Argb>{0x00112233, 0x80445566, 0xFF778899, 0xFFAABBCC, 0x01000000, 0xFFFFFFFF}));
+              (std::vector<Argb>{0x00112233, 0x80445566, 0xFF778899, 0xFFAABBCC, 0x01000000,
+                                 0xFFFFFFFF}));
 
     // With every alpha byte 0 the image predates alpha: the mask decides.
     for (auto& v : d.values) v &= 0xFFFFFF;
@@ -216,9 +223,10 @@ TEST(Icon, BrokenFilesThrow) {
         std::copy(b.begin(), b.end(), f.begin() + static_cast<std::ptrdiff_t>(at));
         return f;
     };
-    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                       0, 0, 0, 16, 0, 0, 0, 16, 8, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0,  0, 13, 'I', 'H',
+                       'D',  'R', 0,   0,   0,    16,   0,    0,    0, 16, 8, 6,  0,   0,
+                       0,    0,   0,   0,   0,    0,    0,    0,    0, 0,  0, 0,  0,   0,
+                       0,    0,   0,   0,   0,    0,    0,    0,    0, 0,  0, 0,  0,   0};
     Dib wrong_index = d;
     wrong_index.table.resize(3);
     const std::vector<std::pair<const char*, Bytes>> cases = {
@@ -251,7 +259,8 @@ TEST(Icon, BrokenFilesThrow) {
 }
 
 TEST(Icon, EveryCutFileThrows) {
-    const Bytes file = icon_file({bitmap(random_dib(9, 7, 8, 20, 5)), bitmap(random_dib(4, 4, 1, 2, 6))});
+    const Bytes file =
+        icon_file({bitmap(random_dib(9, 7, 8, 20, 5)), bitmap(random_dib(4, 4, 1, 2, 6))});
     for (std::size_t n = 0; n < file.size(); ++n) {
         const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_THROW(pictures::decode_icon(cut), DecodeError) << "cut at " << n;
@@ -259,12 +268,14 @@ TEST(Icon, EveryCutFileThrows) {
 }
 
 TEST(Icon, DamagedBytesGiveImagesOrDecodeError) {
-    const Bytes file = icon_file({bitmap(random_dib(9, 7, 4, 16, 5)), bitmap(random_dib(4, 4, 32, 0, 6))});
+    const Bytes file =
+        icon_file({bitmap(random_dib(9, 7, 4, 16, 5)), bitmap(random_dib(4, 4, 32, 0, 6))});
     std::mt19937 rng(2);
     int refused = 0;
     for (int round = 0; round < 3000; ++round) {
         Bytes damaged = file;
-        for (int k = 0; k < 1 + round % 3; ++k) damaged[rng() % damaged.size()] = static_cast<std::uint8_t>(rng());
+        for (int k = 0; k < 1 + round % 3; ++k)
+            damaged[rng() % damaged.size()] = static_cast<std::uint8_t>(rng());
         try {
             for (const auto& p : pictures::decode_icon(damaged)) {
                 ASSERT_EQ(p->pixels().size(), static_cast<std::size_t>(p->width() * p->height()));

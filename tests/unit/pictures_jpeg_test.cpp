@@ -27,13 +27,17 @@ Bytes jpeg(int width, int height, int components, const Bytes& samples, int qual
         const auto* p = static_cast<const std::uint8_t*>(data);
         b->insert(b->end(), p, p + size);
     };
-    EXPECT_NE(stbi_write_jpg_to_func(append, &out, width, height, components, samples.data(), quality), 0);
+    EXPECT_NE(
+        stbi_write_jpg_to_func(append, &out, width, height, components, samples.data(), quality),
+        0);
     return out;
 }
 
 // Each channel within `tolerance` of the expected colour, and opaque.
 testing::AssertionResult near(Argb got, Argb want, int tolerance) {
-    if (got >> 24 != 0xFF) return testing::AssertionFailure() << std::hex << got << " is not opaque";
+    if (got >> 24 != 0xFF) {
+        return testing::AssertionFailure() << std::hex << got << " is not opaque";
+    }
     for (int shift : {16, 8, 0}) {
         const int g = static_cast<int>(got >> shift & 0xFF);
         const int w = static_cast<int>(want >> shift & 0xFF);
@@ -51,7 +55,9 @@ Bytes two_halves() {
     Bytes rgb;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const Bytes c = y >= 24 ? Bytes{128, 128, 128} : x < kWidth / 2 ? Bytes{240, 140, 20} : Bytes{10, 30, 120};
+            const Bytes c = y >= 24          ? Bytes{128, 128, 128}
+                            : x < kWidth / 2 ? Bytes{240, 140, 20}
+                                             : Bytes{10, 30, 120};
             rgb.insert(rgb.end(), c.begin(), c.end());
         }
     }
@@ -89,14 +95,23 @@ TEST(Jpeg, RefusesWhatItCannotRead) {
     while (!(good[sof] == 0xFF && good[sof + 1] == 0xC0)) ++sof;
     Bytes huge = good;
     huge[sof + 5] = huge[sof + 6] = huge[sof + 7] = huge[sof + 8] = 0xFF;
-    const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+    // A Huffman table of more than 256 codes, which stb_image would write past its arrays for.
+    std::size_t dht = 0;
+    while (!(good[dht] == 0xFF && good[dht + 1] == 0xC4)) ++dht;
+    Bytes too_many_codes = good;
+    too_many_codes[dht + 5 + 14] = too_many_codes[dht + 5 + 15] = 0xF0;
+    const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0,    0,    0, 0x2C, 0,
+                       0,   0,   0,   1,   0,   1,   0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"empty", {}},
         {"a GIF", gif},
         {"start of image only", {0xFF, 0xD8}},
-        {"cut before the frame", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(sof))},
-        {"cut inside the frame", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(sof + 9))},
+        {"cut before the frame",
+         Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(sof))},
+        {"cut inside the frame",
+         Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(sof + 9))},
         {"65535 x 65535", huge},
+        {"Huffman table of 480 more codes", too_many_codes},
     };
     for (const auto& [name, bytes] : cases) {
         EXPECT_THROW(pictures::decode_jpeg(bytes), DecodeError) << name;
@@ -107,7 +122,8 @@ TEST(Jpeg, EveryCutFileThrows) {
     const Bytes good = two_halves();
     for (std::size_t n = 0; n < good.size(); ++n) {
         const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_THROW(pictures::decode_jpeg(cut), DecodeError) << "cut at " << n << " of " << good.size();
+        EXPECT_THROW(pictures::decode_jpeg(cut), DecodeError)
+            << "cut at " << n << " of " << good.size();
     }
 }
 

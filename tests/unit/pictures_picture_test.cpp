@@ -33,8 +33,8 @@ TEST(Picture, WrongSizesAreRefused) {
     const std::vector<Argb> two = {0xFF000000, 0xFFFFFFFF};
     EXPECT_THROW(Picture(0, 1, two, {}), std::invalid_argument);
     EXPECT_THROW(Picture(2, -1, two, {0, 1}), std::invalid_argument);
-    EXPECT_THROW(Picture(2, 2, two, {0, 1, 1}), std::invalid_argument);       // one index short
-    EXPECT_THROW(Picture(1, 1, {}, {0}), std::invalid_argument);              // no palette
+    EXPECT_THROW(Picture(2, 2, two, {0, 1, 1}), std::invalid_argument);  // one index short
+    EXPECT_THROW(Picture(1, 1, {}, {0}), std::invalid_argument);         // no palette
     EXPECT_THROW(Picture(1, 1, std::vector<Argb>(257), {0}), std::invalid_argument);
     EXPECT_THROW(Picture(2, 1, two, {0, 2}), std::invalid_argument);          // index outside
     EXPECT_THROW(Picture(1, 1, std::vector<Argb>{}), std::invalid_argument);  // no pixels

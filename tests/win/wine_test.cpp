@@ -1,0 +1,280 @@
+// The Windows program under wine, driven with real input on a private X display: its two windows,
+// its answer to typed keys (pixel for pixel what the same program paints on Linux), the clips it
+// plays, and the screen-saver flag it holds while it runs.
+#include "tests/win/wine_session.h"
+
+#include "assets/stored.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/headless.h"
+#include "platform/mci/mci.h"
+#include "platform/pictures/picture.h"
+#include "platform/system/system.h"
+#include "play/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using namespace wintest;
+namespace fs = std::filesystem;
+
+const std::string kWinBuild = ZUMBLE_WIN_BUILD_DIR;
+const std::string kZumble = kWinBuild + "/zumble.exe";
+const std::string kFlagReader = kWinBuild + "/tests/win/spi_flag.exe";
+
+constexpr int kScreenW = 1024, kScreenH = 768;
+constexpr int kPlayW = 633, kPlayH = 472;
+constexpr int kPlayX = (kScreenW - kPlayW) / 2, kPlayY = (kScreenH - kPlayH) / 2;
+
+// The same program on the headless toolkit: what its play window and backdrop must show.
+class LinuxScreen {
+public:
+    LinuxScreen() {
+        mci::set_audio_output(nullptr);
+        winsys::set_desktop(nullptr);
+        winsys::random_sequence() = winsys::Random{};
+        form_ = std::make_unique<play::Form1>();
+        app_.show(*form_);
+        app_.repaint();
+    }
+    // A character that reaches the text box.
+    void type(std::uint16_t code) {
+        form_->Text1.SetFocus();
+        backend_.type(*form_, code);
+        forms::Event e;
+        while (backend_.poll_event(e)) {
+            app_.dispatch(e);
+            app_.repaint();
+        }
+    }
+    const paint::PixelBuffer& play() const { return backend_.buffer(*form_); }
+    std::uint32_t backdrop() const { return forms::to_rgb(form_->Form2->BackColor()); }
+
+private:
+    forms::HeadlessBackend backend_{kScreenW, kScreenH};
+    forms::Application app_{backend_};
+    std::unique_ptr<play::Form1> form_;
+};
+
+// How many pixels of the play window on the screen differ from the Linux rendering, with the
+// first few for the message.
+struct Difference {
+    int count = 0;
+    std::string where;
+};
+Difference compare(const Image& shot, const paint::PixelBuffer& expected) {
+    Difference d;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (shot.at(x, y) == (expected.at(x, y) & 0xFFFFFFu)) continue;
+            if (++d.count <= 5) {
+                std::ostringstream s;
+                s << " (" << x << "," << y << ") screen " << std::hex << shot.at(x, y) << " wanted " << expected.at(x, y);
+                d.where += s.str();
+            }
+        }
+    }
+    return d;
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class UnderWine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        try {
+            session_ = std::make_unique<WineSession>();
+        } catch (const std::exception& e) {
+            setup_error_ = e.what();
+        }
+    }
+    static void TearDownTestSuite() { session_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(session_) << setup_error_;
+        std::error_code ignored;
+        fs::remove(session_->sound_capture(), ignored);
+        program_ = session_->start(kZumble, "zumble.log");
+        ASSERT_TRUE(eventually([&] { return play_window() && backdrop(); }, 30s)) << "the two windows did not come up";
+    }
+    void TearDown() override {
+        if (session_) session_->stop_wine();
+        program_.stop();
+    }
+
+    WineSession& wine() { return *session_; }
+
+    std::optional<XWindow> window_named(const std::string& name) {
+        for (const XWindow& w : session_->windows_of("zumble")) {
+            if (w.name == name) return w;
+        }
+        return std::nullopt;
+    }
+    std::optional<XWindow> play_window() { return window_named("dim s"); }
+    std::optional<XWindow> backdrop() { return window_named("Form2"); }
+
+    // The screen-saver flag as the system holds it: "1" set, "0" clear.
+    std::string flag() {
+        std::string out = session_->run(kFlagReader);
+        while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+        return out;
+    }
+
+    // The play window on the screen matches `expected` within a few seconds.
+    ::testing::AssertionResult shows(const LinuxScreen& expected, const std::string& step) {
+        Difference last;
+        const bool matched = eventually([&] {
+            last = compare(session_->screenshot(kPlayX, kPlayY, kPlayW, kPlayH), expected.play());
+            return last.count == 0;
+        }, 5s);
+        if (!matched) return ::testing::AssertionFailure() << step << ": " << last.count << " pixels differ:" << last.where;
+        const std::uint32_t back = session_->screenshot(4, 4, 1, 1).at(0, 0);
+        if (back != expected.backdrop()) {
+            return ::testing::AssertionFailure() << step << ": the backdrop shows " << std::hex << back << ", not "
+                                                 << expected.backdrop();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The pointer on the play window: with no window manager, wine's keyboard focus follows it.
+    void point_at_play_window() { session_->xdotool("mousemove " + std::to_string(kScreenW / 2) + " " + std::to_string(kScreenH / 2)); }
+    // Long enough for the focus timer to hand the focus back to the text box (every third tick).
+    static void let_focus_come_back() { std::this_thread::sleep_for(700ms); }
+
+    Child program_;
+    static inline std::unique_ptr<WineSession> session_;
+    static inline std::string setup_error_;
+};
+
+TEST_F(UnderWine, StartsWithTwoBorderlessWindowsOutOfTheTaskBarAndTheFlagSet) {
+    const std::vector<XWindow> windows = wine().windows_of("zumble");
+    const auto index = [&](const std::string& name) {
+        return std::find_if(windows.begin(), windows.end(), [&](const XWindow& w) { return w.name == name; }) - windows.begin();
+    };
+    const XWindow play = *play_window(), back = *backdrop();
+    EXPECT_EQ((std::vector<int>{play.x, play.y, play.width, play.height}), (std::vector<int>{kPlayX, kPlayY, kPlayW, kPlayH}));
+    EXPECT_EQ((std::vector<int>{back.x, back.y, back.width, back.height}), (std::vector<int>{0, 0, kScreenW, kScreenH}));
+    EXPECT_GT(index("dim s"), index("Form2")) << "the play window stands in front of the backdrop";
+
+    for (const XWindow& w : {play, back}) {
+        const auto motif = wine().property(w.id, "_MOTIF_WM_HINTS");  // flags, functions, decorations, ...
+        ASSERT_GE(motif.size(), 3u) << w.name;
+        EXPECT_TRUE(motif[0] & 2) << w.name << ": decorations are given";
+        EXPECT_EQ(motif[2], 0u) << w.name << ": no decorations";
+        const auto state = wine().atom_names(wine().property(w.id, "_NET_WM_STATE"));
+        EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end()) << w.name;
+    }
+
+    // The window icon is the executable's: both images of the stored icon, pixel for pixel.
+    const auto icon = wine().property(play.id, "_NET_WM_ICON");  // width, height, pixels, ...
+    for (const pictures::PicturePtr& image : pictures::decode_icon(assets::stored_file("Form1/Form1.ico"))) {
+        const auto w = static_cast<unsigned long>(image->width()), h = static_cast<unsigned long>(image->height());
+        std::size_t at = 0;
+        while (at + 2 <= icon.size() && !(icon[at] == w && icon[at + 1] == h)) at += 2 + icon[at] * icon[at + 1];
+        ASSERT_LE(at + 2 + w * h, icon.size()) << "no " << w << " x " << h << " image in the window icon";
+        int differ = 0;
+        for (int y = 0; y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                const auto shown = static_cast<std::uint32_t>(icon[at + 2 + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)]);
+                const std::uint32_t stored = image->at(x, y);
+                const bool opaque = stored >> 24 != 0;
+                if (opaque != (shown >> 24 != 0) || (opaque && (shown & 0xFFFFFFu) != (stored & 0xFFFFFFu))) ++differ;
+            }
+        }
+        EXPECT_EQ(differ, 0) << w << " x " << h << " icon image";
+    }
+
+    EXPECT_TRUE(shows(LinuxScreen(), "the start screen"));
+    EXPECT_EQ(flag(), "1") << "the screen-saver flag while the program runs";
+
+    // The backdrop is disabled: a click on it runs nothing and leaves it behind.
+    wine().xdotool("mousemove 20 20 click 1");
+    std::this_thread::sleep_for(300ms);
+    const std::vector<XWindow> after = wine().windows_of("zumble");
+    const auto play_at = std::find_if(after.begin(), after.end(), [](const XWindow& w) { return w.name == "dim s"; });
+    const auto back_at = std::find_if(after.begin(), after.end(), [](const XWindow& w) { return w.name == "Form2"; });
+    EXPECT_GT(play_at - after.begin(), back_at - after.begin()) << "the play window is still in front";
+    EXPECT_TRUE(shows(LinuxScreen(), "after a click on the backdrop"));
+
+    // Ended any other way than by the exit picture, the program leaves the flag set.
+    program_.stop();
+    ASSERT_TRUE(eventually([&] { return wine().windows_of("zumble").empty(); }, 10s));
+    EXPECT_EQ(flag(), "1") << "the flag after the program was killed";
+}
+
+TEST_F(UnderWine, TypedKeysChangeTheScreenAsOnLinux) {
+    LinuxScreen linux;
+    point_at_play_window();
+
+    // Letters in either case, a digit and a character beyond ASCII (Windows-1252 233).
+    const std::vector<std::pair<std::string, std::uint16_t>> keys = {{"b", 'b'}, {"Z", 'Z'}, {"1", '1'}, {"eacute", 0xE9}};
+    for (const auto& [key, code] : keys) {
+        let_focus_come_back();
+        wine().xdotool("key " + key);
+        linux.type(code);
+        ASSERT_TRUE(shows(linux, "after key " + key));
+    }
+
+    // Tab moves the focus; it is no character: nothing is recoloured.
+    let_focus_come_back();
+    wine().xdotool("key Tab");
+    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(shows(linux, "after Tab"));
+
+    // Typed together, the second character gets through only because Shift+Tab gave the focus
+    // back to the text box: the first one moved it to the button, and no tick comes between keys.
+    let_focus_come_back();
+    wine().xdotool("key --delay 0 f shift+Tab g");
+    linux.type('f');
+    linux.type('g');
+    EXPECT_TRUE(shows(linux, "after f, Shift+Tab, g"));
+}
+
+TEST_F(UnderWine, PlaysTheClipOfEachCharacterBetweenItsMarks) {
+    const auto wave = mci::parse_wave(read_file(wine().run_directory() / "607418.dat"));
+    ASSERT_TRUE(wave);
+    constexpr int kMarks[28] = {0,     586,   1525,  2584,  2950,  4003,  4454,  6149,  7499,  8305,
+                                9406,  10611, 11051, 11952, 12994, 13597, 14574, 16053, 18104, 19166,
+                                20552, 21583, 22957, 24661, 25307, 26283, 27500, 28507};
+    // The samples between two marks, each mark on its nearest sample.
+    const auto clip = [&](int index) {
+        const auto sample = [&](int ms) { return (static_cast<std::size_t>(ms) * static_cast<std::size_t>(wave->format.rate) + 500) / 1000; };
+        const auto block = static_cast<std::size_t>(wave->format.block_align());
+        return std::vector<std::uint8_t>(wave->data.begin() + static_cast<std::ptrdiff_t>(sample(kMarks[index]) * block),
+                                         wave->data.begin() + static_cast<std::ptrdiff_t>(sample(kMarks[index + 1]) * block));
+    };
+
+    point_at_play_window();
+    // The first clip (from the very start of the file), the last letter's, and the general clip.
+    for (const auto& [key, index] : std::vector<std::pair<std::string, int>>{{"a", 0}, {"z", 25}, {"exclam", 26}}) {
+        let_focus_come_back();
+        wine().xdotool("key " + key);
+        const std::vector<std::uint8_t> wanted = clip(index);
+        std::vector<std::uint8_t> played;
+        EXPECT_TRUE(eventually([&] {
+            played = read_file(wine().sound_capture());
+            return played == wanted;
+        }, 5s)) << "key " << key << ": " << played.size() << " bytes played, clip " << index << " has " << wanted.size();
+    }
+}
+
+TEST_F(UnderWine, TheExitPictureClearsTheFlagAndEndsTheProgram) {
+    ASSERT_EQ(flag(), "1");
+    // The middle of the exit picture, 548, 16 and 36 x 35 in the play window.
+    wine().xdotool("mousemove " + std::to_string(kPlayX + 548 + 18) + " " + std::to_string(kPlayY + 16 + 17) + " click 1");
+    EXPECT_EQ(program_.wait(10s), std::optional<int>(0)) << "the program ends, with status 0";
+    EXPECT_TRUE(eventually([&] { return wine().windows_of("zumble").empty(); }, 5s)) << "both windows go";
+    EXPECT_EQ(flag(), "0") << "the flag after the exit";
+}
+
+}  // namespace
