@@ -33,8 +33,7 @@ std::wstring widen(const std::string& text) {
 // look-alike), as on Linux.
 std::uint16_t windows1252(wchar_t unit) {
     char code = '?';
-    BOOL substituted = FALSE;
-    if (WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &unit, 1, &code, 1, "?", &substituted) != 1) return '?';
+    if (WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &unit, 1, &code, 1, "?", nullptr) != 1) return '?';
     return static_cast<unsigned char>(code);
 }
 
