@@ -92,12 +92,13 @@ public:
     Clock::time_point started() const { return started_; }
     const std::filesystem::path& audio_file() const { return audio_; }
 
-    // CPU time of all its threads so far, in nanoseconds.
-    double cpu_ns() const {
+    // CPU time so far, in nanoseconds: of all its threads, or of its main thread alone.
+    double cpu_ns(bool main_thread_only = false) const {
         double total = 0;
         std::error_code ec;
         const auto tasks = "/proc/" + std::to_string(process_->pid()) + "/task";
         for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+            if (main_thread_only && task.path().filename() != std::to_string(process_->pid())) continue;
             std::ifstream in(task.path() / "schedstat");
             double on_cpu = 0;
             if (in >> on_cpu) total += on_cpu;
@@ -207,48 +208,86 @@ private:
 
 struct KeyAnswer {
     double pixels_ms = -1;        // to the margin pixel taking the new colour
-    double first_sample_ms = -1;  // to the write that holds the clip's first sample
-    double audible_ms = -1;       // to the write that holds its first sample that is not silence
+    double first_sample_ms = -1;  // to the driver writing the clip's first sample
+    double file_ms = -1;          // to the capture file first holding a sample of the clip that is not silence
 };
 
-// One letter typed while the toy waits for a key, and the time to its answer.
-KeyAnswer time_key(XClient& x, Keyboard& keyboard, const Capture& capture, const SoundFile& sound, char letter) {
+// When the disk driver wrote each byte of its stream. The driver writes one buffer at a time, at
+// the stream's real-time pace, through stdio, which passes them on to the file 4 KiB at a time:
+// it sends a full 4 KiB as the driver writes the buffer after it. So the file reaching size s
+// marks the moment the driver wrote the byte at offset s; the bytes in between came at the pace
+// between two such moments.
+class StreamClock {
+public:
+    void grew(std::size_t size, Clock::time_point when) { points_.emplace_back(size, when); }
+    // When the byte at `offset` was written, once the file has grown past it.
+    std::optional<Clock::time_point> written(std::size_t offset) const {
+        for (std::size_t i = 1; i < points_.size(); ++i) {
+            const auto [s0, t0] = points_[i - 1];
+            const auto [s1, t1] = points_[i];
+            if (offset < s0 || offset >= s1) continue;
+            const double part = static_cast<double>(offset - s0) / static_cast<double>(s1 - s0);
+            return t0 + std::chrono::duration_cast<Clock::duration>((t1 - t0) * part);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::vector<std::pair<std::size_t, Clock::time_point>> points_;
+};
+
+// One letter typed while the toy waits for a key, `phase` after the capture file last grew (so
+// that keys fall at all points of the driver's rhythm), and the time to its answer.
+KeyAnswer time_key(XClient& x, Keyboard& keyboard, const Capture& capture, const SoundFile& sound, char letter,
+                   Clock::duration phase) {
     const std::uint32_t colour = x.pixel(kPlayX + kMarginX, kPlayY + kMarginY);
-    const std::size_t from = capture.size();
     // The clip begins with a stretch of silence in the file: its first sound lies this far in.
     const auto clip = sound.clip(letter - 'a');
     const auto lead_in = static_cast<std::size_t>(std::find_if(clip.begin(), clip.end(), [](std::uint8_t b) { return b != 0; }) - clip.begin()) &
                          ~(sound.block() - 1);
     const unsigned code = keyboard.keycode(letter);
 
-    std::vector<std::pair<Clock::time_point, std::size_t>> writes;  // when the file grew, to what size
-    std::size_t seen = from, sound_at = 0;
-    Clock::time_point pixels{}, audible{};
+    StreamClock stream;
+    std::size_t seen = capture.size();
+    const auto poll_capture = [&] {
+        const std::size_t size = capture.size();
+        if (size > seen) stream.grew(size, Clock::now());
+        return size;
+    };
+    const auto grew_at = Clock::now();
+    while (poll_capture() == seen && Clock::now() - grew_at < 1s) std::this_thread::sleep_for(100us);
+    seen = capture.size();
+    std::this_thread::sleep_for(phase);
+    const std::size_t from = seen;
+
+    std::size_t sound_at = 0;  // where its first sound lies in the capture
+    Clock::time_point pixels{}, file{};
     const auto pressed = Clock::now();
     keyboard.press(code);
     keyboard.release(code);
-    while ((pixels == Clock::time_point{} || audible == Clock::time_point{}) && Clock::now() - pressed < 2s) {
+    while (Clock::now() - pressed < 2s) {
         const auto now = Clock::now();
         if (pixels == Clock::time_point{} && x.pixel(kPlayX + kMarginX, kPlayY + kMarginY) != colour) pixels = now;
-        if (const std::size_t size = capture.size(); size > seen && audible == Clock::time_point{}) {
-            writes.emplace_back(now, size);
-            const auto bytes = capture.read(seen, size);
-            const auto loud = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; });
-            if (loud != bytes.end()) {
-                audible = now;
-                sound_at = seen + static_cast<std::size_t>(loud - bytes.begin());
+        if (const std::size_t size = poll_capture(); size > seen) {
+            if (file == Clock::time_point{}) {
+                const auto bytes = capture.read(seen, size);
+                const auto loud = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; });
+                if (loud != bytes.end()) {
+                    file = now;
+                    sound_at = seen + static_cast<std::size_t>(loud - bytes.begin());
+                }
             }
             seen = size;
         }
-        std::this_thread::sleep_for(200us);
+        if (pixels != Clock::time_point{} && file != Clock::time_point{} && seen > sound_at) break;
+        std::this_thread::sleep_for(100us);
     }
     KeyAnswer answer;
     if (pixels != Clock::time_point{}) answer.pixels_ms = ms_between(pressed, pixels);
-    if (audible != Clock::time_point{}) {
-        answer.audible_ms = ms_between(pressed, audible);
+    if (file != Clock::time_point{}) {
+        answer.file_ms = ms_between(pressed, file);
         const std::size_t clip_start = sound_at >= from + lead_in ? sound_at - lead_in : from;
-        const auto write = std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return w.second > clip_start; });
-        answer.first_sample_ms = ms_between(pressed, write->first);
+        if (const auto written = stream.written(clip_start)) answer.first_sample_ms = ms_between(pressed, *written);
     }
     return answer;
 }
@@ -289,34 +328,37 @@ int run() {
 
     std::printf("(b) memory and idle CPU\n");
     report.figure("resident memory after start (VmRSS)", toy.resident_mib(), "MiB", 40);
-    const double idle_before = toy.cpu_ns();
+    const double idle_before = toy.cpu_ns(), idle_main_before = toy.cpu_ns(true);
     const auto idle_start = Clock::now();
     std::this_thread::sleep_for(10s);
-    const double idle_cpu =
-        (toy.cpu_ns() - idle_before) / 1e9 / std::chrono::duration<double>(Clock::now() - idle_start).count() * 100;
-    report.figure("CPU while idle for 10 s", idle_cpu, "%", 0.3);
+    const double idle_seconds = std::chrono::duration<double>(Clock::now() - idle_start).count();
+    report.figure("CPU while idle for 10 s", (toy.cpu_ns() - idle_before) / 1e9 / idle_seconds * 100, "%", 0.3);
+    report.note("  of which the main thread (the rest is SDL's audio)",
+                (toy.cpu_ns(true) - idle_main_before) / 1e9 / idle_seconds * 100, "%");
 
     std::printf("(c) a key's answer\n");
     Keyboard keyboard(x);
     const Capture capture(toy.audio_file());
-    std::vector<double> pixels_ms, first_sample_ms, audible_ms;
+    std::vector<double> pixels_ms, first_sample_ms, file_ms;
     auto answered = Clock::now();
     for (int k = 0; k < kKeyRuns; ++k) {
         // Once the focus is back on the text box and the last clip has ended.
         std::this_thread::sleep_until(answered + kHandBack);
         wait_until([&] { return capture.quiet_for(sound.bytes_per_second() / 10); }, 3s);
-        const KeyAnswer a = time_key(x, keyboard, capture, sound, static_cast<char>('a' + (3 * k) % 26));
+        const auto phase = std::chrono::microseconds((k * 37'000) % 93'000);
+        const KeyAnswer a = time_key(x, keyboard, capture, sound, static_cast<char>('a' + (3 * k) % 26), phase);
         answered = Clock::now();
         if (a.pixels_ms < 0 || a.first_sample_ms < 0) throw std::runtime_error("a key got no answer");
         pixels_ms.push_back(a.pixels_ms);
         first_sample_ms.push_back(a.first_sample_ms);
-        audible_ms.push_back(a.audible_ms);
+        file_ms.push_back(a.file_ms);
     }
     report.figure("key to the pixels changing, median", median(pixels_ms), "ms", 8);
     report.runs(pixels_ms);
     report.figure("key to the clip's first sample written, median", median(first_sample_ms), "ms", 12);
     report.runs(first_sample_ms);
-    report.note("key to its first sound (past the clip's lead-in), median", median(audible_ms), "ms");
+    report.note("key to the capture file holding its sound (it grows 4 KiB at a time), median", median(file_ms), "ms");
+    report.runs(file_ms);
 
     std::printf("(d) typing\n");
     std::this_thread::sleep_for(kHandBack);

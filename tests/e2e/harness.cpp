@@ -34,8 +34,13 @@ int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 constexpr long kPropertyItems = 1 << 20;
 
 std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 // The test's environment with `overrides` (NAME=VALUE) put over it; of two overrides of one
@@ -189,7 +194,8 @@ XServer::XServer(int width, int height, int depth) {
     }
     ::close(fds[0]);
     if (number.find('\n') == std::string::npos) throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + number.substr(0, number.find('\n'));
+    display_ = number.substr(0, number.find('\n'));
+    display_.insert(display_.begin(), ':');
 }
 
 // --- Images -----------------------------------------------------------------------------------
@@ -295,6 +301,11 @@ WindowInfo XClient::geometry(::Window window) {
     return {window, x, y, a.width, a.height};
 }
 
+bool XClient::exists(XWindow window) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display_, window, &a) != 0;
+}
+
 std::optional<WindowInfo> XClient::find_window(pid_t pid, const std::string& title) {
     std::vector<::Window> todo = {root()};
     while (!todo.empty()) {
@@ -367,19 +378,44 @@ XClient::Grab XClient::try_grab_keyboard() {
 Image XClient::screenshot() {
     XWindowAttributes a{};
     XGetWindowAttributes(display_, root(), &a);
-    XImage* image = XGetImage(display_, root(), 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+    return screenshot(0, 0, a.width, a.height);
+}
+
+Image XClient::screenshot(int x, int y, int width, int height) {
+    XImage* image = XGetImage(display_, root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
     if (image == nullptr) throw std::runtime_error("XGetImage failed");
-    Image out{a.width, a.height, std::vector<std::uint32_t>(static_cast<std::size_t>(a.width) * a.height)};
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            out.pixels[static_cast<std::size_t>(y) * a.width + x] =
-                rgb(channel(p, image->red_mask), channel(p, image->green_mask), channel(p, image->blue_mask));
+    Image out{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+    const bool xrgb = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                      image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int row = 0; row < height; ++row) {
+        std::uint32_t* to = out.pixels.data() + static_cast<std::size_t>(row) * width;
+        if (xrgb) {  // the usual 24-bit screen: the words as they are
+            std::memcpy(to, image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line, 4 * static_cast<std::size_t>(width));
+            for (int col = 0; col < width; ++col) to[col] &= 0xFFFFFF;
+            continue;
+        }
+        for (int col = 0; col < width; ++col) {
+            const unsigned long p = XGetPixel(image, col, row);
+            to[col] = rgb(channel(p, image->red_mask), channel(p, image->green_mask), channel(p, image->blue_mask));
         }
     }
     XDestroyImage(image);
     return out;
+}
+
+std::uint32_t XClient::pixel(int x, int y) { return screenshot(x, y, 1, 1).pixels[0]; }
+
+void XClient::close_through_window_manager(XWindow window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2;  // from a pager or a task bar: a person's own request
+    XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(display_, False);
 }
 
 void XClient::set_screen_saver_timeout(int seconds) {
@@ -464,10 +500,11 @@ void Session::start(Millis limit) {
 }
 
 Image Session::play_pixels() {
-    const Image s = screen();
-    const int x0 = std::clamp(play_.x, 0, s.width), y0 = std::clamp(play_.y, 0, s.height);
-    const int w = std::clamp(play_.width, 0, s.width - x0), h = std::clamp(play_.height, 0, s.height - y0);
-    return s.crop(x0, y0, w, h);
+    XWindowAttributes a{};
+    XGetWindowAttributes(x_->display(), x_->root(), &a);
+    const int x0 = std::clamp(play_.x, 0, a.width), y0 = std::clamp(play_.y, 0, a.height);
+    const int w = std::clamp(play_.width, 0, a.width - x0), h = std::clamp(play_.height, 0, a.height - y0);
+    return x_->screenshot(x0, y0, w, h);
 }
 
 std::optional<Image> Session::wait_for_change(const Image& before, Millis limit) {
@@ -503,6 +540,8 @@ void Session::type(const std::string& text, int gap_ms) {
 }
 
 void Session::key(const std::string& keysym) { xdotool({"key", "--", keysym}); }
+void Session::key_down(const std::string& keysym) { xdotool({"keydown", "--", keysym}); }
+void Session::key_up(const std::string& keysym) { xdotool({"keyup", "--", keysym}); }
 
 std::optional<Image> Session::type_until_changed(const std::string& text, Millis each, Millis limit) {
     const Image before = play_pixels();
@@ -517,6 +556,13 @@ std::optional<Image> Session::type_until_changed(const std::string& text, Millis
 std::vector<std::uint8_t> Session::captured_audio() const {
     const std::string bytes = read_file(audio_file_);
     return {bytes.begin(), bytes.end()};
+}
+
+std::optional<std::vector<std::uint8_t>> Session::wait_for_audio(
+    const std::function<bool(const std::vector<std::uint8_t>&)>& done, Millis limit) const {
+    std::vector<std::uint8_t> captured;
+    if (!wait_until([&] { return done(captured = captured_audio()); }, limit)) return std::nullopt;
+    return captured;
 }
 
 std::string Session::logs() const {

@@ -129,6 +129,8 @@ public:
     // (as _NET_WM_PID says) unless that is 0.
     std::optional<WindowInfo> find_window(pid_t pid, const std::string& title);
     WindowInfo geometry(XWindow window);
+    // Whether a window still exists (destroyed, or gone with its client, it does not).
+    bool exists(XWindow window);
     // The names of the atoms in an ATOM property (_NET_WM_STATE, ...).
     std::vector<std::string> atoms(XWindow window, const char* property);
     // The 32-bit items of a property of any type; nothing if the window lacks it.
@@ -147,6 +149,11 @@ public:
     enum class Grab { Got, HeldByAnother, Refused };
     Grab try_grab_keyboard();
     Image screenshot();
+    // A part of the screen, and one pixel of it (a quick look, for watching a pixel change).
+    Image screenshot(int x, int y, int width, int height);
+    std::uint32_t pixel(int x, int y);
+    // Asks the window manager to close a window, as its close button would (_NET_CLOSE_WINDOW).
+    void close_through_window_manager(XWindow window);
     // The X server's screen saver: a short timeout for the tests, whether it is on, and a reset
     // of its idle time (as a key press would).
     void set_screen_saver_timeout(int seconds);
@@ -182,8 +189,9 @@ public:
     const WindowInfo& backdrop() const { return backdrop_; }
 
     Image screen() { return x_->screenshot(); }
-    // The play window's pixels, read off the screen.
+    // The play window's pixels, read off the screen; and one of them.
     Image play_pixels();
+    std::uint32_t play_pixel(int x, int y) { return x_->pixel(play_.x + x, play_.y + y); }
     // Waits until the play window's pixels differ from `before`; the new pixels, or nothing.
     std::optional<Image> wait_for_change(const Image& before, Millis limit = 5s);
 
@@ -194,6 +202,9 @@ public:
     // Characters, as typed on the keyboard, `gap_ms` from one key press to the next.
     void type(const std::string& text, int gap_ms = 30);
     void key(const std::string& keysym);  // one key press: "Tab", "shift+Tab"
+    // A key pressed and held, and let go (the X server repeats it while it is held).
+    void key_down(const std::string& keysym);
+    void key_up(const std::string& keysym);
     // Types `text` again and again, `each` apart, until the play window's pixels change (a
     // character typed while the program does not answer characters changes nothing); the new
     // pixels, or nothing if they did not change within `limit`.
@@ -202,6 +213,10 @@ public:
 
     // The bytes SDL's disk audio driver has written so far.
     std::vector<std::uint8_t> captured_audio() const;
+    // Waits until what the driver has written so far satisfies `done`; all it wrote, or nothing if
+    // that did not come within `limit`.
+    std::optional<std::vector<std::uint8_t>> wait_for_audio(const std::function<bool(const std::vector<std::uint8_t>&)>& done,
+                                                            Millis limit = 10s) const;
     const std::filesystem::path& audio_file() const { return audio_file_; }
 
     // The logs of the program and the window manager, for a failing test to show.
