@@ -35,10 +35,11 @@ void set_icon(SDL_Window* window, const std::vector<pictures::PicturePtr>& image
     SDL_FreeSurface(surface);
 }
 
-// Samples per audio buffer: about 20 ms, a power of two.
+// Samples per audio buffer: about 10 ms, a power of two. A new clip waits for the next buffer,
+// so the buffer's length is most of the delay between a key and its sound.
 Uint16 buffer_frames(int rate) {
-    Uint16 frames = 256;
-    while (frames < rate / 50 && frames < 8192) frames = static_cast<Uint16>(frames * 2);
+    Uint16 frames = 128;
+    while (frames < rate / 100 && frames < 8192) frames = static_cast<Uint16>(frames * 2);
     return frames;
 }
 
