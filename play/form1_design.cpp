@@ -30,67 +30,33 @@ pictures::PicturePtr gif(const char* name) {
     return pictures::decode_gif(assets::stored_file(std::string("Form1/") + name));
 }
 
-forms::Shape::Style shape(bool back_opaque, forms::OleColor back, bool fill_solid, forms::OleColor fill,
-                          int border_width, forms::OleColor border) {
-    forms::Shape::Style s;
-    s.back_opaque = back_opaque;
-    s.back = back;
-    s.fill_solid = fill_solid;
-    s.fill = fill;
-    s.border_width = border_width;
-    s.border = border;
-    return s;
-}
-
-forms::Label::Style label(double points, forms::OleColor fore, bool opaque, forms::OleColor back) {
-    forms::Label::Style s;
-    s.font = {kFace, points, true};
-    s.fore = fore;
-    s.opaque = opaque;
-    s.back = back;
-    return s;
-}
-
 forms::Window::Settings form1_settings() {
-    forms::Window::Settings s;
-    s.caption = "dim s";
-    s.width = forms::px(9495);
-    s.height = forms::px(7080);
-    s.borderless = true;
-    s.show_in_taskbar = false;
-    s.centred = true;
-    s.back_colour = kPaleBlue;
-    return s;
+    return {.caption = "dim s", .width = forms::px(9495), .height = forms::px(7080), .borderless = true,
+            .show_in_taskbar = false, .centred = true, .back_colour = kPaleBlue};
 }
 
 forms::Window::Settings form2_settings() {
-    forms::Window::Settings s;
-    s.caption = "Form2";
-    s.borderless = true;
-    s.show_in_taskbar = false;
-    s.maximised = true;
-    s.enabled = false;
-    s.back_colour = kPaleBlue;
-    return s;
+    return {.caption = "Form2", .borderless = true, .show_in_taskbar = false, .maximised = true,
+            .enabled = false, .back_colour = kPaleBlue};
 }
 
 }  // namespace
 
 Form1::Form1()
     : forms::Window("Form1", form1_settings()),
-      Shape1("Shape1", {120, 120, 9255, 6855}, shape(true, kPaleGreen, false, 0, 8, kBlack)),
-      Label4("Label4", {120, 240, 9255, 555}, "Zumblefitz! v2.0.", label(20.25, forms::kButtonText, false, 0)),
+      Shape1("Shape1", {120, 120, 9255, 6855}, {.back_opaque = true, .back = kPaleGreen, .border_width = 8, .border = kBlack}),
+      Label4("Label4", {120, 240, 9255, 555}, "Zumblefitz! v2.0.", {.font = {kFace, 20.25, true}, .fore = forms::kButtonText, .opaque = false}),
       Image2("Image2", {7680, 240, 540, 525}, false, gif("Image2.gif")),
       Image1("Image1", {8220, 240, 540, 525}, false, gif("Image1.gif")),
       Line1("Line1", 120, 840, 9360, 840, 8, forms::kWindowText),
       Image3("Image3", {240, 840, 9075, 5355}, true, pictures::decode_jpeg(assets::stored_file("Form1/Image3.jpg"))),
-      Shape3("Shape3", {360, 1080, 8775, 4935}, shape(true, kPaleYellow, false, 0, 8, forms::kWindowText)),
+      Shape3("Shape3", {360, 1080, 8775, 4935}, {.back_opaque = true, .back = kPaleYellow, .border_width = 8, .border = forms::kWindowText}),
       Mainpic("Mainpic", {1320, 1200, 6900, 4680}, false, gif("Mainpic.gif")),
-      lblabout("lblabout", {660, 1260, 8175, 4455}, "", label(14.25, forms::kWindowText, true, kPaleYellow)),
+      lblabout("lblabout", {660, 1260, 8175, 4455}, "", {.font = {kFace, 14.25, true}, .fore = forms::kWindowText, .back = kPaleYellow, .opaque = true}),
       imgtiko("imgtiko", {660, 4500, 1290, 1290}, false, gif("imgtiko.gif")),
       imgmirel("imgmirel", {7560, 4500, 1290, 1290}, false, gif("imgmirel.gif")),
-      Shape4("Shape4", {2340, 5700, 4815, 1095}, shape(false, 0, true, kBlack, 3, forms::kWindowText)),
-      lblName("lblName", {2400, 5760, 4695, 975}, "press a key!", label(36, kWhite, true, kBlack)),
+      Shape4("Shape4", {2340, 5700, 4815, 1095}, {.fill_solid = true, .fill = kBlack, .border_width = 3, .border = forms::kWindowText}),
+      lblName("lblName", {2400, 5760, 4695, 975}, "press a key!", {.font = {kFace, 36, true}, .fore = kWhite, .back = kBlack, .opaque = true}),
       Line2("Line2", 120, 6180, 9360, 6180, 8, forms::kWindowText),
       imgtitle("imgtitle", {9540, 5760, 675, 375}, true, gif("imgtitle.gif")),
       Text1("Text1", {2820, 9240, 1215, 495}, "Text1"),
