@@ -248,37 +248,37 @@ XClient::~XClient() { XCloseDisplay(display_); }
 
 XWindow XClient::root() const { return DefaultRootWindow(display_); }
 
-std::optional<std::vector<long>> XClient::longs(::Window window, const char* property) {
+namespace {
+// A window property's items of the given format (32 or 8 bits), as Xlib hands them: 32-bit
+// items as longs, 8-bit ones as bytes; nothing when the property is missing or of another format.
+template <class Item>
+std::optional<std::vector<Item>> property_items(Display* display, ::Window window, const char* property, int wanted) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const Atom atom = XInternAtom(display_, property, False);
-    if (XGetWindowProperty(display_, window, atom, 0, kPropertyItems, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) != Success || type == None || format != 32) {
-        if (data != nullptr) XFree(data);
-        return std::nullopt;
+    const Atom atom = XInternAtom(display, property, False);
+    const bool found = XGetWindowProperty(display, window, atom, 0, kPropertyItems, False, AnyPropertyType, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       type != None && format == wanted;
+    std::optional<std::vector<Item>> out;
+    if (found) {
+        const auto* items = reinterpret_cast<const Item*>(data);
+        out.emplace(items, items + count);
     }
-    const auto* values = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
-    std::vector<long> out(values, values + count);
-    XFree(data);
+    if (data != nullptr) XFree(data);
     return out;
+}
+}  // namespace
+
+std::optional<std::vector<long>> XClient::longs(::Window window, const char* property) {
+    return property_items<long>(display_, window, property, 32);
 }
 
 std::optional<std::string> XClient::text(::Window window, const char* property) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom atom = XInternAtom(display_, property, False);
-    if (XGetWindowProperty(display_, window, atom, 0, kPropertyItems, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) != Success || type == None || format != 8) {
-        if (data != nullptr) XFree(data);
-        return std::nullopt;
-    }
-    std::string out(reinterpret_cast<const char*>(data), count);
-    XFree(data);
-    return out;
+    const auto bytes = property_items<char>(display_, window, property, 8);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 std::vector<std::string> XClient::atoms(::Window window, const char* property) {
