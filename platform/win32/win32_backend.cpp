@@ -294,7 +294,9 @@ bool Win32Backend::poll_event(forms::Event& event) {
 }
 
 void Win32Backend::end_program(int status) {
-    release();
+    // Ending the process takes both windows with it at once; destroying them one by one first
+    // only makes the end slower (under wine, seconds).
+    for (const auto& [id, timer] : timers_) KillTimer(nullptr, id);
     ExitProcess(static_cast<UINT>(status));
 }
 
