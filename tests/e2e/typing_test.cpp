@@ -3,6 +3,7 @@
 // plays (exactly its clip of the sound file); and the focus gate, which answers one character per
 // focus hand-back however fast the keys come or however long a key is held.
 #include "harness.h"
+#include "session_test.h"
 #include "toy.h"
 
 #include <gtest/gtest.h>
@@ -59,24 +60,16 @@ void expect_clip_played(const Session& session, std::size_t from, const SoundFil
     EXPECT_TRUE(silent(at + core.size() + slack, played->size())) << "something else played after the clip";
 }
 
-class Typing : public ::testing::TestWithParam<bool> {
+class Typing : public SessionTest {
 protected:
     void SetUp() override {
         if (!sound.usable()) GTEST_SKIP() << "no 16-bit sound file at " << ZUMBLE_SOUND_FILE;
-        Session::Options options;
-        options.window_manager = GetParam();
-        session = std::make_unique<Session>(options);
-        session->start();
-    }
-    void TearDown() override {
-        if (HasFailure() && session) std::cerr << session->logs();
+        SessionTest::SetUp();
     }
     SoundFile sound;
-    std::unique_ptr<Session> session;
 };
 
-INSTANTIATE_TEST_SUITE_P(, Typing, ::testing::Values(false, true),
-                         [](const auto& param_info) { return param_info.param ? "openbox" : "no_window_manager"; });
+INSTANTIATE_TEST_SUITE_P(, Typing, ::testing::Values(false, true), window_manager_name);
 
 // Each character in turn, each once the focus is back: the first letter, a capital (folded to the
 // last letter) and a digit (the general clip; picture and keyword stay).

@@ -2,6 +2,7 @@
 // what they show at start, and that the backdrop and the desktop's shortcuts can't take the play
 // window's place.
 #include "harness.h"
+#include "session_test.h"
 
 #include "assets/stored.h"
 #include "platform/pictures/picture.h"
@@ -22,23 +23,9 @@ const std::uint32_t kBlack = rgb(0, 0, 0);
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kPlayWidth = 633, kPlayHeight = 472;
 
-class WindowTest : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        Session::Options options;
-        options.window_manager = GetParam();
-        session = std::make_unique<Session>(options);
-        session->start();
-    }
-    void TearDown() override {
-        if (HasFailure() && session) std::cerr << session->logs();
-        session.reset();
-    }
-    std::unique_ptr<Session> session;
-};
+using WindowTest = SessionTest;
 
-INSTANTIATE_TEST_SUITE_P(, WindowTest, ::testing::Values(false, true),
-                         [](const auto& param_info) { return param_info.param ? "openbox" : "no_window_manager"; });
+INSTANTIATE_TEST_SUITE_P(, WindowTest, ::testing::Values(false, true), window_manager_name);
 
 TEST_P(WindowTest, PlayWindowCentredInFrontOfAFullScreenBackdrop) {
     const WindowInfo& play = session->play();
