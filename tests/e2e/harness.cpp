@@ -362,7 +362,24 @@ void XClient::set_focus(XWindow window) {
     XSync(display_, False);
 }
 
-bool XClient::window_manager_running() { return longs(root(), "_NET_SUPPORTING_WM_CHECK").has_value(); }
+bool XClient::window_manager_manages() {
+    if (!longs(root(), "_NET_SUPPORTING_WM_CHECK")) return false;
+    const ::Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 1, 1, 0, 0, 0);
+    XMapWindow(display_, probe);
+    XSync(display_, False);
+    const bool framed = wait_until(
+        [&] {
+            ::Window root_return = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(display_, probe, &root_return, &parent, &children, &n) == 0) return false;
+            if (children != nullptr) XFree(children);
+            return parent != root();
+        },
+        300ms);
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    return framed;
+}
 
 XClient::Grab XClient::try_grab_keyboard() {
     const int result = XGrabKeyboard(display_, root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
@@ -446,7 +463,7 @@ Session::Session(const Options& options) : options_(options), audio_file_(dir_.p
                  "XDG_CONFIG_HOME=" + (dir_.path() / "config").string()};
         o.log = dir_.path() / "openbox.log";
         window_manager_ = std::make_unique<Process>(o);
-        if (!wait_until([&] { return x_->window_manager_running(); }, 10s)) {
+        if (!wait_until([&] { return x_->window_manager_manages(); }, 10s)) {
             throw std::runtime_error("openbox did not start:\n" + window_manager_->log());
         }
     }

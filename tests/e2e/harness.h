@@ -144,7 +144,10 @@ public:
     XWindow focus();
     // Gives the keyboard focus to a window, as a client that takes it would.
     void set_focus(XWindow window);
-    bool window_manager_running();
+    // Whether a window manager has taken over the screen and manages new windows: it reparents a
+    // small probe window into a frame. (Openbox announces itself before it is ready, and a window
+    // mapped in between may never be shown.)
+    bool window_manager_manages();
     // Tries to grab the keyboard for this client, and lets it go again if it got it.
     enum class Grab { Got, HeldByAnother, Refused };
     Grab try_grab_keyboard();
