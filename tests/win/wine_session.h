@@ -52,6 +52,7 @@ struct Image {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
     std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    friend bool operator==(const Image&, const Image&) = default;
 };
 
 struct XWindow {

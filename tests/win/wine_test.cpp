@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -151,6 +152,19 @@ protected:
     // Long enough for the focus timer to hand the focus back to the text box (every third tick).
     static void let_focus_come_back() { std::this_thread::sleep_for(700ms); }
 
+    // Presses a key once the focus is back, and again if the play window did not change: on a
+    // loaded machine a key can come before the hand-back, or be lost while xdotool maps a
+    // keysym the keyboard lacks. Only an unanswered key is pressed again.
+    bool press_until_answered(const std::string& key) {
+        const Image before = session_->screenshot(kPlayX, kPlayY, kPlayW, kPlayH);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            let_focus_come_back();
+            session_->xdotool("key " + key);
+            if (eventually([&] { return session_->screenshot(kPlayX, kPlayY, kPlayW, kPlayH) != before; }, 3s)) return true;
+        }
+        return false;
+    }
+
     Child program_;
     static inline std::unique_ptr<WineSession> session_;
     static inline std::string setup_error_;
@@ -219,8 +233,7 @@ TEST_F(UnderWine, TypedKeysChangeTheScreenAsOnLinux) {
     // Letters in either case, a digit and a character beyond ASCII (Windows-1252 233).
     const std::vector<std::pair<std::string, std::uint16_t>> keys = {{"b", 'b'}, {"Z", 'Z'}, {"1", '1'}, {"eacute", 0xE9}};
     for (const auto& [key, code] : keys) {
-        let_focus_come_back();
-        wine().xdotool("key " + key);
+        ASSERT_TRUE(press_until_answered(key)) << "key " << key;
         linux.type(code);
         ASSERT_TRUE(shows(linux, "after key " + key));
     }
@@ -254,16 +267,34 @@ TEST_F(UnderWine, PlaysTheClipOfEachCharacterBetweenItsMarks) {
                                          wave->data.begin() + static_cast<std::ptrdiff_t>(sample(kMarks[index + 1]) * block));
     };
 
+    // What wine's sound driver wrote is the clip, byte for byte, with nothing around it but
+    // silence: when a stream starts with less than a period queued (a loaded machine), the driver
+    // writes a period of silence ahead of it.
+    const std::size_t block = static_cast<std::size_t>(wave->format.block_align());
+    const std::uint8_t quiet = wave->format.bits == 8 ? 0x80 : 0x00;
+    const auto silent = [&](std::span<const std::uint8_t> bytes) {
+        return std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b == quiet; });
+    };
+    const auto clip_amid_silence = [&](const std::vector<std::uint8_t>& played, const std::vector<std::uint8_t>& wanted) {
+        const std::span<const std::uint8_t> all(played);
+        for (std::size_t lead = 0; lead + wanted.size() <= played.size() && silent(all.first(lead)); lead += block) {
+            if (std::equal(wanted.begin(), wanted.end(), played.begin() + static_cast<std::ptrdiff_t>(lead)) &&
+                silent(all.subspan(lead + wanted.size()))) {
+                return true;
+            }
+        }
+        return false;
+    };
+
     point_at_play_window();
     // The first clip (from the very start of the file), the last letter's, and the general clip.
     for (const auto& [key, index] : std::vector<std::pair<std::string, int>>{{"a", 0}, {"z", 25}, {"exclam", 26}}) {
-        let_focus_come_back();
-        wine().xdotool("key " + key);
+        ASSERT_TRUE(press_until_answered(key)) << "key " << key;
         const std::vector<std::uint8_t> wanted = clip(index);
         std::vector<std::uint8_t> played;
         EXPECT_TRUE(eventually([&] {
             played = read_file(wine().sound_capture());
-            return played == wanted;
+            return clip_amid_silence(played, wanted);
         }, 5s)) << "key " << key << ": " << played.size() << " bytes played, clip " << index << " has " << wanted.size();
     }
 }
