@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -17,9 +15,7 @@ using namespace e2e;
 TEST(SoundOutput, PlaysAStretchOfTheFileAsItIsThenSilence) {
     const std::filesystem::path sound = ZUMBLE_SOUND_FILE;
     if (!std::filesystem::exists(sound)) GTEST_SKIP() << "no sound file at " << sound;
-    std::ifstream in(sound, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto wave = mci::parse_wave(bytes);
+    const auto wave = mci::parse_wave(read_bytes(sound));
     ASSERT_TRUE(wave.has_value());
     ASSERT_EQ(wave->format.bits, 16) << "the check below takes 0 for silence";
 

@@ -14,8 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,9 +30,7 @@ constexpr std::array<int, 28> kClipMarks = {0,     586,   1525,  2584,  2950,  4
 class SoundFile {
 public:
     SoundFile() {
-        std::ifstream in(ZUMBLE_SOUND_FILE, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (auto parsed = mci::parse_wave(bytes)) wave_ = std::move(*parsed);
+        if (auto parsed = mci::parse_wave(read_bytes(ZUMBLE_SOUND_FILE))) wave_ = std::move(*parsed);
     }
     bool usable() const { return wave_.format.bits == 16 && !wave_.data.empty(); }  // 16-bit silence is 0
     std::size_t block() const { return static_cast<std::size_t>(wave_.format.block_align()); }

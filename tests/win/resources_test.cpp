@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,11 +15,6 @@ using Bytes = std::vector<std::uint8_t>;
 using wintest::shell_output;
 
 const std::string kExe = std::string(ZUMBLE_WIN_BUILD_DIR) + "/zumble.exe";
-
-Bytes read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 Bytes resource(const std::string& selector) {
     const std::string out = shell_output("wrestool -x --raw " + selector + " '" + kExe + "'");
@@ -43,7 +36,7 @@ TEST(WindowsResources, ListsExactlyTheIconImagesTheirGroupAndTheVersionBlock) {
 }
 
 TEST(WindowsResources, IconImagesAndGroupAreTheStoredIconsBytes) {
-    const Bytes ico = read_file(std::string(ZUMBLE_SOURCE_DIR) + "/assets/Form1/Form1.ico");
+    const Bytes ico = xtest::read_bytes(std::string(ZUMBLE_SOURCE_DIR) + "/assets/Form1/Form1.ico");
     ASSERT_GE(ico.size(), 6u + 2 * 16);
     ASSERT_EQ(u16(ico, 4), 2u) << "the window icon has two images";
 

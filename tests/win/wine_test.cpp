@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -85,11 +83,6 @@ Difference compare(const Image& shot, const paint::PixelBuffer& expected) {
     return d;
 }
 
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class UnderWine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -106,11 +99,11 @@ protected:
         std::error_code ignored;
         fs::remove(session_->sound_capture(), ignored);
         program_ = session_->start(kZumble, "zumble.log");
-        ASSERT_TRUE(eventually([&] { return play_window() && backdrop(); }, 30s)) << "the two windows did not come up";
+        ASSERT_TRUE(wait_until([&] { return play_window() && backdrop(); }, 30s)) << "the two windows did not come up";
     }
     void TearDown() override {
         if (session_) session_->stop_wine();
-        program_.stop();
+        program_.reset();
     }
 
     WineSession& wine() { return *session_; }
@@ -134,7 +127,7 @@ protected:
     // The play window on the screen matches `expected` within a few seconds.
     ::testing::AssertionResult shows(const LinuxScreen& expected, const std::string& step) {
         Difference last;
-        const bool matched = eventually([&] {
+        const bool matched = wait_until([&] {
             last = compare(session_->screenshot(kPlayX, kPlayY, kPlayW, kPlayH), expected.play());
             return last.count == 0;
         }, 5s);
@@ -148,7 +141,7 @@ protected:
     }
 
     // The pointer on the play window: with no window manager, wine's keyboard focus follows it.
-    void point_at_play_window() { session_->xdotool("mousemove " + std::to_string(kScreenW / 2) + " " + std::to_string(kScreenH / 2)); }
+    void point_at_play_window() { session_->xdotool({"mousemove", std::to_string(kScreenW / 2), std::to_string(kScreenH / 2)}); }
     // Long enough for the focus timer to hand the focus back to the text box (every third tick).
     static void let_focus_come_back() { std::this_thread::sleep_for(700ms); }
 
@@ -159,13 +152,13 @@ protected:
         const Image before = session_->screenshot(kPlayX, kPlayY, kPlayW, kPlayH);
         for (int attempt = 0; attempt < 4; ++attempt) {
             let_focus_come_back();
-            session_->xdotool("key " + key);
-            if (eventually([&] { return session_->screenshot(kPlayX, kPlayY, kPlayW, kPlayH) != before; }, 3s)) return true;
+            session_->xdotool({"key", key});
+            if (wait_until([&] { return session_->screenshot(kPlayX, kPlayY, kPlayW, kPlayH) != before; }, 3s)) return true;
         }
         return false;
     }
 
-    Child program_;
+    std::unique_ptr<Process> program_;
     static inline std::unique_ptr<WineSession> session_;
     static inline std::string setup_error_;
 };
@@ -180,17 +173,22 @@ TEST_F(UnderWine, StartsWithTwoBorderlessWindowsOutOfTheTaskBarAndTheFlagSet) {
     EXPECT_EQ((std::vector<int>{back.x, back.y, back.width, back.height}), (std::vector<int>{0, 0, kScreenW, kScreenH}));
     EXPECT_GT(index("dim s"), index("Form2")) << "the play window stands in front of the backdrop";
 
+    // A property's 32-bit items, unsigned as the window manager reads them.
+    const auto property = [&](XId window, const char* name) {
+        const std::vector<long> items = wine().x().longs(window, name).value_or(std::vector<long>{});
+        return std::vector<unsigned long>(items.begin(), items.end());
+    };
     for (const XWindow& w : {play, back}) {
-        const auto motif = wine().property(w.id, "_MOTIF_WM_HINTS");  // flags, functions, decorations, ...
+        const auto motif = property(w.id, "_MOTIF_WM_HINTS");  // flags, functions, decorations, ...
         ASSERT_GE(motif.size(), 3u) << w.name;
         EXPECT_TRUE(motif[0] & 2) << w.name << ": decorations are given";
         EXPECT_EQ(motif[2], 0u) << w.name << ": no decorations";
-        const auto state = wine().atom_names(wine().property(w.id, "_NET_WM_STATE"));
+        const auto state = wine().x().atoms(w.id, "_NET_WM_STATE");
         EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end()) << w.name;
     }
 
     // The window icon is the executable's: both images of the stored icon, pixel for pixel.
-    const auto icon = wine().property(play.id, "_NET_WM_ICON");  // width, height, pixels, ...
+    const auto icon = property(play.id, "_NET_WM_ICON");  // width, height, pixels, ...
     for (const pictures::PicturePtr& image : pictures::decode_icon(assets::stored_file("Form1/Form1.ico"))) {
         const auto w = static_cast<unsigned long>(image->width()), h = static_cast<unsigned long>(image->height());
         std::size_t at = 0;
@@ -212,7 +210,7 @@ TEST_F(UnderWine, StartsWithTwoBorderlessWindowsOutOfTheTaskBarAndTheFlagSet) {
     EXPECT_EQ(flag(), "1") << "the screen-saver flag while the program runs";
 
     // The backdrop is disabled: a click on it runs nothing and leaves it behind.
-    wine().xdotool("mousemove 20 20 click 1");
+    wine().xdotool({"mousemove", "20", "20", "click", "1"});
     std::this_thread::sleep_for(300ms);
     const std::vector<XWindow> after = wine().windows_of("zumble");
     const auto play_at = std::find_if(after.begin(), after.end(), [](const XWindow& w) { return w.name == "dim s"; });
@@ -221,8 +219,8 @@ TEST_F(UnderWine, StartsWithTwoBorderlessWindowsOutOfTheTaskBarAndTheFlagSet) {
     EXPECT_TRUE(shows(LinuxScreen(), "after a click on the backdrop"));
 
     // Ended any other way than by the exit picture, the program leaves the flag set.
-    program_.stop();
-    ASSERT_TRUE(eventually([&] { return wine().windows_of("zumble").empty(); }, 10s));
+    program_->stop();
+    ASSERT_TRUE(wait_until([&] { return wine().windows_of("zumble").empty(); }, 10s));
     EXPECT_EQ(flag(), "1") << "the flag after the program was killed";
 }
 
@@ -240,21 +238,21 @@ TEST_F(UnderWine, TypedKeysChangeTheScreenAsOnLinux) {
 
     // Tab moves the focus; it is no character: nothing is recoloured.
     let_focus_come_back();
-    wine().xdotool("key Tab");
+    wine().xdotool({"key", "Tab"});
     std::this_thread::sleep_for(400ms);
     EXPECT_TRUE(shows(linux, "after Tab"));
 
     // Typed together, the second character gets through only because Shift+Tab gave the focus
     // back to the text box: the first one moved it to the button, and no tick comes between keys.
     let_focus_come_back();
-    wine().xdotool("key --delay 0 f shift+Tab g");
+    wine().xdotool({"key", "--delay", "0", "f", "shift+Tab", "g"});
     linux.type('f');
     linux.type('g');
     EXPECT_TRUE(shows(linux, "after f, Shift+Tab, g"));
 }
 
 TEST_F(UnderWine, PlaysTheClipOfEachCharacterBetweenItsMarks) {
-    const auto wave = mci::parse_wave(read_file(wine().run_directory() / "607418.dat"));
+    const auto wave = mci::parse_wave(xtest::read_bytes(wine().run_directory() / "607418.dat"));
     ASSERT_TRUE(wave);
     constexpr int kMarks[28] = {0,     586,   1525,  2584,  2950,  4003,  4454,  6149,  7499,  8305,
                                 9406,  10611, 11051, 11952, 12994, 13597, 14574, 16053, 18104, 19166,
@@ -292,8 +290,8 @@ TEST_F(UnderWine, PlaysTheClipOfEachCharacterBetweenItsMarks) {
         ASSERT_TRUE(press_until_answered(key)) << "key " << key;
         const std::vector<std::uint8_t> wanted = clip(index);
         std::vector<std::uint8_t> played;
-        EXPECT_TRUE(eventually([&] {
-            played = read_file(wine().sound_capture());
+        EXPECT_TRUE(wait_until([&] {
+            played = xtest::read_bytes(wine().sound_capture());
             return clip_amid_silence(played, wanted);
         }, 5s)) << "key " << key << ": " << played.size() << " bytes played, clip " << index << " has " << wanted.size();
     }
@@ -302,9 +300,9 @@ TEST_F(UnderWine, PlaysTheClipOfEachCharacterBetweenItsMarks) {
 TEST_F(UnderWine, TheExitPictureClearsTheFlagAndEndsTheProgram) {
     ASSERT_EQ(flag(), "1");
     // The middle of the exit picture, 548, 16 and 36 x 35 in the play window.
-    wine().xdotool("mousemove " + std::to_string(kPlayX + 548 + 18) + " " + std::to_string(kPlayY + 16 + 17) + " click 1");
-    EXPECT_EQ(program_.wait(10s), std::optional<int>(0)) << "the program ends, with status 0";
-    EXPECT_TRUE(eventually([&] { return wine().windows_of("zumble").empty(); }, 5s)) << "both windows go";
+    wine().xdotool({"mousemove", std::to_string(kPlayX + 548 + 18), std::to_string(kPlayY + 16 + 17), "click", "1"});
+    EXPECT_EQ(program_->wait(10s), std::optional<int>(0)) << "the program ends, with status 0";
+    EXPECT_TRUE(wait_until([&] { return wine().windows_of("zumble").empty(); }, 5s)) << "both windows go";
     EXPECT_EQ(flag(), "0") << "the flag after the exit";
 }
 
