@@ -9,6 +9,7 @@
 #include "assets/stored.h"
 #include "platform/mci/mci.h"
 #include "platform/pictures/picture.h"
+#include "tests/clip_marks.h"
 
 #include <algorithm>
 #include <array>
@@ -20,11 +21,7 @@
 
 namespace e2e {
 
-// The marks of the sound file's clips, in milliseconds: clip i lies between marks i and i + 1;
-// clips 0 to 25 are the letters a to z, clip 26 is every other character's.
-constexpr std::array<int, 28> kClipMarks = {0,     586,   1525,  2584,  2950,  4003,  4454,  6149,  7499,  8305,
-                                            9406,  10611, 11051, 11952, 12994, 13597, 14574, 16053, 18104, 19166,
-                                            20552, 21583, 22957, 24661, 25307, 26283, 27500, 28507};
+using clips::kMarks;
 
 // The sound file, read as the toy reads it.
 class SoundFile {
@@ -39,8 +36,8 @@ public:
     // The bytes of clip i, from the sample at its first mark to the one at its second (the sample
     // of a mark: ms * rate / 1000).
     std::span<const std::uint8_t> clip(int i) const {
-        const std::size_t first = at(kClipMarks[static_cast<std::size_t>(i)]);
-        const std::size_t last = std::min(at(kClipMarks[static_cast<std::size_t>(i) + 1]), wave_.data.size());
+        const std::size_t first = at(kMarks[static_cast<std::size_t>(i)]);
+        const std::size_t last = std::min(at(kMarks[static_cast<std::size_t>(i) + 1]), wave_.data.size());
         return std::span<const std::uint8_t>(wave_.data).subspan(first, last - first);
     }
     // The same less one sample at either end: a mark may fall between two samples, and the player

@@ -7,6 +7,7 @@
 #include "platform/mci/mci.h"
 #include "platform/system/system.h"
 #include "play/form1.h"
+#include "tests/clip_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +84,7 @@ struct PlayWindow : ::testing::Test {
 };
 
 // The marks of the clip table, for expectations.
-inline constexpr int kMarks[28] = {0,     586,   1525,  2584,  2950,  4003,  4454,  6149,  7499,  8305,
-                                   9406,  10611, 11051, 11952, 12994, 13597, 14574, 16053, 18104, 19166,
-                                   20552, 21583, 22957, 24661, 25307, 26283, 27500, 28507};
+using clips::kMarks;
 
 inline std::pair<int, int> clip(int index) { return {kMarks[index], kMarks[index + 1]}; }
 

@@ -1,6 +1,7 @@
 // The sound file as it is committed: its format and length, and every clip, cut out by the
 // wave-audio device between its two marks, heard in the middle and silent at both edges.
 #include "platform/mci/mci.h"
+#include "tests/clip_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@ namespace {
 
 const std::string kPath = ZUMBLE_SOURCE_DIR "/sound/607418.dat";
 
-constexpr int kMarks[28] = {0,     586,   1525,  2584,  2950,  4003,  4454,  6149,  7499,  8305,
-                            9406,  10611, 11051, 11952, 12994, 13597, 14574, 16053, 18104, 19166,
-                            20552, 21583, 22957, 24661, 25307, 26283, 27500, 28507};
+using clips::kMarks;
 
 constexpr double kHeard = 0.02;   // RMS amplitude, of full scale, that a clip must exceed
 constexpr double kSilent = 0.01;  // peak amplitude, of full scale, allowed at a clip's edges

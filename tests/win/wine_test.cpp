@@ -3,6 +3,8 @@
 // plays, and the screen-saver flag it holds while it runs.
 #include "tests/win/wine_session.h"
 
+#include "tests/clip_marks.h"
+
 #include "assets/stored.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/headless.h"
@@ -254,15 +256,12 @@ TEST_F(UnderWine, TypedKeysChangeTheScreenAsOnLinux) {
 TEST_F(UnderWine, PlaysTheClipOfEachCharacterBetweenItsMarks) {
     const auto wave = mci::parse_wave(xtest::read_bytes(wine().run_directory() / "607418.dat"));
     ASSERT_TRUE(wave);
-    constexpr int kMarks[28] = {0,     586,   1525,  2584,  2950,  4003,  4454,  6149,  7499,  8305,
-                                9406,  10611, 11051, 11952, 12994, 13597, 14574, 16053, 18104, 19166,
-                                20552, 21583, 22957, 24661, 25307, 26283, 27500, 28507};
     // The samples between two marks, each mark on its nearest sample.
     const auto clip = [&](int index) {
         const auto sample = [&](int ms) { return (static_cast<std::size_t>(ms) * static_cast<std::size_t>(wave->format.rate) + 500) / 1000; };
         const auto block = static_cast<std::size_t>(wave->format.block_align());
-        return std::vector<std::uint8_t>(wave->data.begin() + static_cast<std::ptrdiff_t>(sample(kMarks[index]) * block),
-                                         wave->data.begin() + static_cast<std::ptrdiff_t>(sample(kMarks[index + 1]) * block));
+        return std::vector<std::uint8_t>(wave->data.begin() + static_cast<std::ptrdiff_t>(sample(clips::kMarks[index]) * block),
+                                         wave->data.begin() + static_cast<std::ptrdiff_t>(sample(clips::kMarks[index + 1]) * block));
     };
 
     // What wine's sound driver wrote is the clip, byte for byte, with nothing around it but
