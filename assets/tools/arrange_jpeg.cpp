@@ -10,18 +10,18 @@
 // baseline, single-scan, three-component picture with 8-bit quantisation tables and a restart
 // interval.
 
+#include "files.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using tools::Bytes;
 
 enum Marker : std::uint8_t {
     SOF0 = 0xC0, DHT = 0xC4, SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, DQT = 0xDB, DRI = 0xDD,
@@ -134,13 +134,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::ifstream in(argv[1], std::ios::binary);
-        if (!in) throw std::runtime_error("cannot read");
-        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const Bytes jpeg = write_jpeg(read_jpeg(bytes));
-        std::ofstream out(argv[2], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-        if (!out.flush()) throw std::runtime_error(std::string(argv[2]) + ": cannot write");
+        tools::write_file(argv[2], write_jpeg(read_jpeg(tools::read_file(argv[1]))));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "arrange-jpeg: %s: %s\n", argv[1], e.what());
         return 1;

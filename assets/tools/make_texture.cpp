@@ -8,12 +8,13 @@
 // the random numbers come from a fixed seed and are turned into numbers here, not by the library's
 // distributions, whose results differ between libraries.
 
+#include "files.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -118,11 +119,11 @@ int main(int argc, char** argv) {
     try {
         const int width = std::stoi(argv[1]), height = std::stoi(argv[2]);
         if (width <= 0 || height <= 0) throw std::runtime_error("the size must be positive");
+        const std::string header = "P6\n" + std::to_string(width) + ' ' + std::to_string(height) + "\n255\n";
+        tools::Bytes ppm(header.begin(), header.end());
         const std::vector<std::uint8_t> rgb = texture(width, height);
-        std::ofstream out(argv[3], std::ios::binary);
-        out << "P6\n" << width << ' ' << height << "\n255\n";
-        out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-        if (!out.flush()) throw std::runtime_error(std::string(argv[3]) + ": cannot write");
+        ppm.insert(ppm.end(), rgb.begin(), rgb.end());
+        tools::write_file(argv[3], ppm);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make-texture: %s\n", e.what());
         return 1;

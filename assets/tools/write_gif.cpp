@@ -14,11 +14,12 @@
 
 #include <stb_image.h>
 
+#include "files.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -28,7 +29,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using tools::Bytes;
 using Rgb = std::uint32_t;  // 0x00RRGGBB
 
 struct Image {
@@ -224,10 +225,7 @@ int main(int argc, char** argv) {
     }
     try {
         const Image image = read_png(argv[1]);
-        const Bytes gif = write_gif(image, std::stoul(argv[3]));
-        std::ofstream out(argv[2], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
-        if (!out.flush()) throw std::runtime_error(std::string(argv[2]) + ": cannot write");
+        tools::write_file(argv[2], write_gif(image, std::stoul(argv[3])));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "write-gif: %s: %s\n", argv[1], e.what());
         return 1;

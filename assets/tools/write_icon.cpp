@@ -11,6 +11,8 @@
 // palette, the colour rows bottom-up and then the 1-bit transparency mask (1 = transparent, with
 // colour index 0 under it). Every row of either part is padded to four bytes.
 
+#include "files.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +23,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using tools::Bytes;
 
 // 0xRRGGBB, in index order: black, maroon, green, olive, navy, purple, teal, silver, gray, red,
 // lime, yellow, blue, fuchsia, aqua, white.
@@ -145,10 +147,7 @@ int main(int argc, char** argv) {
     try {
         std::vector<Map> maps;
         for (int i = 2; i < argc; ++i) maps.push_back(read_map(argv[i]));
-        const Bytes ico = icon_file(maps);
-        std::ofstream out(argv[1], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(ico.data()), static_cast<std::streamsize>(ico.size()));
-        if (!out.flush()) throw std::runtime_error(std::string(argv[1]) + ": cannot write");
+        tools::write_file(argv[1], icon_file(maps));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "write-icon: %s\n", e.what());
         return 1;
