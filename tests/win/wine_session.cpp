@@ -67,6 +67,7 @@ std::unique_ptr<Process> WineSession::start_in_run(const std::vector<std::string
     o.cwd = run_;
     o.log = top_.path() / log_name;
     o.error_log = top_.path() / (log_name + ".stderr");
+    o.own_group = false;  // the first program starts wine's services, which the next ones use
     return std::make_unique<Process>(o);
 }
 

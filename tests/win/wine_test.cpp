@@ -221,7 +221,7 @@ TEST_F(UnderWine, StartsWithTwoBorderlessWindowsOutOfTheTaskBarAndTheFlagSet) {
     EXPECT_TRUE(shows(LinuxScreen(), "after a click on the backdrop"));
 
     // Ended any other way than by the exit picture, the program leaves the flag set.
-    program_->stop();
+    program_->kill();
     ASSERT_TRUE(wait_until([&] { return wine().windows_of("zumble").empty(); }, 10s));
     EXPECT_EQ(flag(), "1") << "the flag after the program was killed";
 }

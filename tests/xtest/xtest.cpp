@@ -105,7 +105,7 @@ TempDir::~TempDir() {
 
 // --- Processes --------------------------------------------------------------------------------
 
-Process::Process(const Options& options) : log_(options.log) {
+Process::Process(const Options& options) : own_group_(options.own_group), log_(options.log) {
     if (options.argv.empty()) throw std::invalid_argument("no command");
     std::vector<std::string> argv = options.argv;
     std::vector<std::string> env = environment_with(options.env);
@@ -124,7 +124,7 @@ Process::Process(const Options& options) : log_(options.log) {
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
     if (pid_ == 0) {
-        setpgid(0, 0);
+        if (options.own_group) setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // dies with the test, even one killed for its time
         if (getppid() != parent) _exit(127);
         dup2(in_fd, 0);
@@ -135,7 +135,7 @@ Process::Process(const Options& options) : log_(options.log) {
         execvpe(c_argv[0], c_argv.data(), c_env.data());
         _exit(127);
     }
-    setpgid(pid_, pid_);
+    if (own_group_) setpgid(pid_, pid_);
     ::close(out_fd);
     if (err_fd != out_fd) ::close(err_fd);
     ::close(in_fd);
@@ -157,9 +157,14 @@ std::optional<int> Process::wait(Millis limit) {
 
 std::optional<int> Process::stop(Millis limit) {
     if (!running()) return status_;
-    kill(-pid_, SIGTERM);
+    ::kill(target(), SIGTERM);
     if (wait(limit)) return status_;
-    kill(-pid_, SIGKILL);
+    return kill();
+}
+
+std::optional<int> Process::kill() {
+    if (!running()) return status_;
+    ::kill(target(), SIGKILL);
     int status = 0;
     if (waitpid(pid_, &status, 0) == pid_) status_ = exit_status(status);
     return status_;

@@ -46,8 +46,9 @@ private:
     std::filesystem::path path_;
 };
 
-// A child process in a process group of its own, with its output in a log file. It dies with the
-// test process; when this object goes it is ended (SIGTERM, then SIGKILL) and reaped.
+// A child process, with its output in a log file, normally in a process group of its own. It dies
+// with the test process; when this object goes it is ended (SIGTERM, then SIGKILL) and reaped,
+// with its group.
 class Process {
 public:
     struct Options {
@@ -57,6 +58,9 @@ public:
         std::filesystem::path log;     // stdout, and stderr unless error_log is given; none: /dev/null
         std::filesystem::path error_log;  // stderr apart from stdout
         int pass_fd = -1;              // a descriptor the child keeps open
+        // In a group of its own, which ending the process ends whole. Off for a process whose
+        // children must outlive it (the first wine program starts wine's own services).
+        bool own_group = true;
     };
     explicit Process(const Options& options);
     ~Process();
@@ -68,12 +72,18 @@ public:
     // Waits for the process to end by itself: its exit status (128 + the signal if one killed it),
     // or nothing if it still runs after `limit`.
     std::optional<int> wait(Millis limit);
-    // Sends SIGTERM and waits up to `limit`, then kills the group; the exit status as for wait().
+    // Sends SIGTERM and waits up to `limit`, then kills it; the exit status as for wait().
     std::optional<int> stop(Millis limit = 3s);
+    // Kills it at once (SIGKILL), as a crash or the task manager would; the exit status.
+    std::optional<int> kill();
     std::string log() const;  // what the process wrote to `log`
 
 private:
+    // The process, or its whole group, as a target of kill(2).
+    pid_t target() const { return own_group_ ? -pid_ : pid_; }
+
     pid_t pid_ = -1;
+    bool own_group_ = true;
     std::optional<int> status_;
     std::filesystem::path log_;
 };
